@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <span>
+#include <typeinfo>
 
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/resources/d3d_effect.h"
@@ -125,7 +126,12 @@ int DrawSubsetPlain(CModel*, D3DXFRAME*, D3DMesh* container, SModelSubset* subse
 }
 
 int DrawFieldSubset(CModel* model, D3DXFRAME*, D3DMesh* container, SModelSubset* subset, void*) {
-  auto* e = dynamic_cast<SFieldMaterialExtend*>(subset->owned.get());
+  // Field subsets own exactly this type (nothing derives from it): telling it by its type
+  // costs a comparison where a cast searches the hierarchy.
+  _SMaterialExtend* owned = subset->owned.get();
+  auto* e = owned != nullptr && typeid(*owned) == typeid(SFieldMaterialExtend)
+                ? static_cast<SFieldMaterialExtend*>(owned)
+                : nullptr;
   SFieldRenderState& state = FieldRenderState();
   const uint32_t pass = state.pass;
   const uint32_t mask = subset->passMask;
