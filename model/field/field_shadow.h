@@ -4,11 +4,24 @@
 // light, the receiver box and the light and pass matrices.
 #include "platform/gfx/d3d9/d3d9_types.h"
 #include "platform/gfx/d3d9/hresult.h"
+#include "platform/gfx/effect/d3dx_effect.h"
 #include "platform/gfx/math/d3dx_math.h"
 
 class D3DEffect;
 class D3DSurface;
 class D3DTexture;
+
+// The parameters set for every drawn subset, looked up once for the effect they belong to.
+struct SFieldShadowHandles {
+  // The effect they were looked up in, held so that no other effect can take its place.
+  ComPtr<ID3DXEffect> effect;
+  D3DXHANDLE SceneTex = nullptr;
+  D3DXHANDLE LightAmbient = nullptr;
+  D3DXHANDLE mWVP = nullptr;
+  D3DXHANDLE mWV = nullptr;
+  D3DXHANDLE mLVP = nullptr;
+  D3DXHANDLE mTex0 = nullptr;
+};
 
 struct alignas(16) SFieldShadow {
   SFieldShadow();
@@ -40,6 +53,8 @@ struct alignas(16) SFieldShadow {
   // Per drawn subset, after its world is set: "mWVP" (casters) or "mWV", with the light matrix
   // "mLVP" (receivers), and "mTex0".
   int SetObjectMatrices(bool view_projection_form, bool light_matrix);
+  // The handles of `fx`, looked up when it is not the effect they were last looked up in.
+  const SFieldShadowHandles& HandlesOf(ID3DXEffect* fx);
 
   D3DTexture* texture = nullptr;
   D3DSurface* depth = nullptr;
@@ -56,5 +71,7 @@ struct alignas(16) SFieldShadow {
   D3DXMATRIX view_projection;
 
  private:
+  SFieldShadowHandles handles_;
+
   ~SFieldShadow();
 };

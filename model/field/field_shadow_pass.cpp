@@ -11,8 +11,9 @@ void DrawShadowPass(const SFieldRenderState& state, uint32_t pass, uint32_t mask
   SFieldShadow* shadow = state.shadow;
   ID3DXEffect* fx = shadow != nullptr && shadow->effect != nullptr ? shadow->effect->effect.get() : nullptr;
   if (fx != nullptr) {
-    fx->SetTexture(fx->GetParameterByName(nullptr, "SceneTex"), decal != nullptr ? decal->texture.get() : nullptr);
-    if (!casting) fx->SetFloat(fx->GetParameterByName(nullptr, "LightAmbient"), 1.0f - e.trans_current_alpha * shadow->strength);
+    const SFieldShadowHandles& handles = shadow->HandlesOf(fx);
+    fx->SetTexture(handles.SceneTex, decal != nullptr ? decal->texture.get() : nullptr);
+    if (!casting) fx->SetFloat(handles.LightAmbient, 1.0f - e.trans_current_alpha * shadow->strength);
     fx->CommitChanges();
   }
   draw();

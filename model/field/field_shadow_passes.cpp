@@ -232,14 +232,15 @@ int SFieldShadow::SetObjectMatrices(bool view_projection_form, bool light_matrix
   if (device == nullptr || fx == nullptr) return 0;
   D3DXMATRIX world;
   device->GetTransform(D3DTS_WORLD, &world);
+  const SFieldShadowHandles& handles = HandlesOf(fx);
   D3DXMATRIX matrix;
   if (light_matrix) {
     D3DXMatrixMultiply(&matrix, &world, &light_view);
     D3DXMatrixMultiply(&matrix, &matrix, &light_projection);
-    fx->SetMatrix("mLVP", &matrix);
+    fx->SetMatrix(handles.mLVP, &matrix);
   }
   D3DXMatrixMultiply(&matrix, &world, view_projection_form ? &view_projection : &view);
-  fx->SetMatrix(view_projection_form ? "mWVP" : "mWV", &matrix);
+  fx->SetMatrix(view_projection_form ? handles.mWVP : handles.mWV, &matrix);
   uint32_t flags = D3DTTFF_DISABLE;
   device->GetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, &flags);
   if (flags != D3DTTFF_DISABLE) {
@@ -247,6 +248,20 @@ int SFieldShadow::SetObjectMatrices(bool view_projection_form, bool light_matrix
   } else {
     D3DXMatrixIdentity(&matrix);
   }
-  fx->SetMatrix("mTex0", &matrix);
+  fx->SetMatrix(handles.mTex0, &matrix);
   return 0;
+}
+
+const SFieldShadowHandles& SFieldShadow::HandlesOf(ID3DXEffect* fx) {
+  SFieldShadowHandles& h = handles_;
+  if (h.effect.get() == fx) return h;
+  h.effect = ComPtr<ID3DXEffect>::Share(fx);
+  const auto named = [fx](const char* name) { return fx->GetParameterByName(nullptr, name); };
+  h.SceneTex = named("SceneTex");
+  h.LightAmbient = named("LightAmbient");
+  h.mWVP = named("mWVP");
+  h.mWV = named("mWV");
+  h.mLVP = named("mLVP");
+  h.mTex0 = named("mTex0");
+  return h;
 }
