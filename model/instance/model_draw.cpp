@@ -41,24 +41,65 @@ int UpdateContainer(void*, D3DXFRAME* frame, D3DMesh* mesh, void* parameter) {
   return 1;
 }
 
-}  // namespace
-
-HRESULT CModel::Draw(void* context, double dt) {
-  if (!object) return E_FAIL;
-  double step = dt;
-  if (flags & kFlagGlobalClock) {
-    const double previous = clock;
-    clock = ModelLayerState().globalClock;
-    step = std::max(0.0, clock - previous);
-  } else {
-    clock += dt * speed;
+int FindFrameWork(void*, D3DXFRAME*, D3DMesh* mesh, void* parameter) {
+  bool& placesOnly = *static_cast<bool*>(parameter);
+  const SModelSubset* records = SubsetsOf(mesh);
+  if (mesh->pSkinInfo) placesOnly = false;
+  for (uint32_t i = 0; placesOnly && records && i < SubsetCountOf(mesh); ++i) {
+    if (records[i].perFrame) placesOnly = false;
   }
-  object->Advance(step);
-  PlaceFrames();
+  return placesOnly ? 1 : 0;
+}
+
+// The clock and the animation advanced; the step, as the per-frame callbacks are given it.
+double AdvanceClock(CModel& model, double dt) {
+  double step = dt;
+  if (model.flags & CModel::kFlagGlobalClock) {
+    const double previous = model.clock;
+    model.clock = ModelLayerState().globalClock;
+    step = std::max(0.0, model.clock - previous);
+  } else {
+    model.clock += dt * model.speed;
+  }
+  model.object->Advance(step);
+  return step;
+}
+
+void SetVisit(void* context, double frameTime) {
   SModelVisit& visit = ModelLayerState().visit;
   visit.context = context;
   visit.mask = 0xFFFFFFFF;
-  visit.frameTime = step * speed;
+  visit.frameTime = frameTime;
+}
+
+}  // namespace
+
+bool CModel::FramePlacesOnly() const {
+  if (!object || object->controller) return false;
+  SModelPassCache& cache = passCache;
+  const uint32_t generation = ModelLayerState().recordsGeneration;
+  if (cache.framePlacesOnlyGeneration != generation || cache.framePlacesOnlyObject != object) {
+    bool placesOnly = true;
+    ForEachMeshContainer(nullptr, object->rootFrame, FindFrameWork, &placesOnly);
+    cache.framePlacesOnly = placesOnly;
+    cache.framePlacesOnlyGeneration = generation;
+    cache.framePlacesOnlyObject = object;
+  }
+  return cache.framePlacesOnly;
+}
+
+HRESULT CModel::DrawUnplaced(void* context, double dt) {
+  if (!object) return E_FAIL;
+  const double step = AdvanceClock(*this, dt);
+  SetVisit(context, step * speed);
+  return S_OK;
+}
+
+HRESULT CModel::Draw(void* context, double dt) {
+  if (!object) return E_FAIL;
+  const double step = AdvanceClock(*this, dt);
+  PlaceFrames();
+  SetVisit(context, step * speed);
   FrameWalk walk{this};
   ForEachMeshContainer(nullptr, object->rootFrame, UpdateContainer, &walk);
   return walk.result;

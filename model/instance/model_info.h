@@ -15,6 +15,8 @@ struct SModelInfo {
   float sphereRadius = 0.0f;
   // -1 where no subset uses the group.
   int32_t groupSublayerMax[kModelDrawGroups];
+  // The DrawModels walk that last found the model placing the object last (0: none).
+  uint32_t placingWalk = 0;
 };
 
 void ResetGroupSublayers(int32_t (&values)[kModelDrawGroups]);

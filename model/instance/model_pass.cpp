@@ -37,7 +37,10 @@ int DrawContainerSubsets(void*, D3DXFRAME* frame, D3DMesh* mesh, void* parameter
       if (FAILED(walk.result)) return 0;
       placed = true;
     }
-    if (record.draw && record.draw(walk.model, frame, mesh, &record, pass.context)) continue;
+    if (record.draw) {
+      ForgetHeldCullView();
+      if (record.draw(walk.model, frame, mesh, &record, pass.context)) continue;
+    }
     walk.result = DrawSubsetWithMaterial(mesh, i);
     if (FAILED(walk.result)) return 0;
   }
@@ -110,6 +113,7 @@ HRESULT CModel::DrawPass(int32_t group, int32_t sublayer, uint32_t mask, void* p
   pass = SModelPassState{group, sublayer, mask, passContext};
   PlaceFrames();
   SkinningBarrier();
+  if (passCallback) ForgetHeldCullView();
   if (passCallback && passCallback(this, 1, group, sublayer, mask, passContext, passUserData)) return 0;
   HRESULT result = S_OK;
   {
@@ -131,6 +135,7 @@ HRESULT CModel::DrawPass(int32_t group, int32_t sublayer, uint32_t mask, void* p
 
 int DrawModelsPass(int32_t group, int32_t sublayer, uint32_t mask, void* passContext) {
   SkinningBarrier();
+  const CullViewHold held;
   const std::vector<CModel*>& models = ModelList();
   auto drawAll = [&](int32_t layer) {
     for (size_t i = 0; i < models.size(); ++i) {

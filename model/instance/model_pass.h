@@ -37,6 +37,18 @@ struct SModelPassList {
   void* callerValue = nullptr;
 };
 
+// While one lives, culling reads the device's view once and culls against it until
+// ForgetHeldCullView, which a walk calls before it lets a callback run: a callback may change the
+// view, the fog or the viewport, and the models after it are culled against what it left.
+class CullViewHold {
+ public:
+  CullViewHold();
+  ~CullViewHold();
+  CullViewHold(const CullViewHold&) = delete;
+  CullViewHold& operator=(const CullViewHold&) = delete;
+};
+void ForgetHeldCullView();
+
 int DrawModelsPass(int32_t group, int32_t sublayer, uint32_t mask, void* passContext);
 // False when the model's object holds no drawable record of the group at the sub-layer
 // (kEverySublayer: at any), so that a pass of the group draws nothing of it. Known for the

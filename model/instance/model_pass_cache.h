@@ -19,6 +19,14 @@ struct SModelPassCache {
   uint32_t groupsGeneration = 0;
   const D3DObject* groupsObject = nullptr;
 
+  // Whether the object's frame does nothing but place its frames (no animation aside), as of a
+  // generation of the records.
+  bool framePlacesOnly = false;
+  uint32_t framePlacesOnlyGeneration = 0;
+  const D3DObject* framePlacesOnlyObject = nullptr;
+  // Cleared by DrawModels for a model whose object a later model of the walk places again.
+  bool placesFrames = true;
+
   // The placement the answers below were taken with.
   D3DXMATRIX local{};
   D3DXMATRIX world{};

@@ -81,9 +81,13 @@ void CollectSortDraw(SortedPass& sorted, bool backToFront) {
   SModelPassList& list = sorted.list;
   const SModelPassState& pass = ModelPassState();
   // The pass callbacks are called per item, so a model without items of the pass is passed by.
-  for (CModel* model : ModelList()) {
-    if ((model->flags & CModel::kFlagPassDrawn) && ModelHoldsPassGroup(*model, pass.group, pass.sublayer))
-      model->CollectPassItems();
+  // Collecting runs no callback, so the view stays as read for the first model.
+  {
+    const CullViewHold held;
+    for (CModel* model : ModelList()) {
+      if ((model->flags & CModel::kFlagPassDrawn) && ModelHoldsPassGroup(*model, pass.group, pass.sublayer))
+        model->CollectPassItems();
+    }
   }
   velkor::buffered_stable_sort_with(list.items.begin(), list.items.end(), sorted.sortBuffer,
                                     [](const SModelDrawItem& a, const SModelDrawItem& b) { return a.z > b.z; });

@@ -1,6 +1,7 @@
 // Culling a model by the sphere around its object: against the near and far planes, the fog's
 // end and the sides of the screen. A frame's passes cull the same models against the same few
-// views again and again, so each model keeps its answers per view while its placement holds.
+// views again and again, so each model keeps its answers per view while its placement holds, and
+// a pass walk reads the view from the device once rather than for every model it offers.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "device/graphics/application/d3d_application.h"
 #include "model/instance/model.h"
 #include "model/instance/model_info.h"
+#include "model/instance/model_pass.h"
 #include "model/object/d3d_object.h"
 
 namespace {
@@ -54,6 +56,7 @@ struct RecentViews {
   int last = 0;
   int next = 0;
 
+  // Leaves `last` at the view's slot.
   uint64_t StampOf(const CullView& view) {
     if (stamps[last] != 0 && views[last] == view) return stamps[last];
     for (int i = 0; i < SModelPassCache::kViews; ++i) {
@@ -69,6 +72,20 @@ struct RecentViews {
 RecentViews& TheRecentViews() {
   static RecentViews views;
   return views;
+}
+
+// The view a pass walk culls against, read at the walk's first culling and again after each
+// time the walk let a callback run.
+struct HeldView {
+  int holds = 0;
+  bool current = false;
+  int slot = 0;
+  uint64_t stamp = 0;
+};
+
+HeldView& TheHeldView() {
+  static HeldView held;
+  return held;
 }
 
 bool SphereInView(const D3DXMATRIX& toView, const SModelInfo& info, const CullView& view) {
@@ -107,8 +124,18 @@ bool CModel::IsVisible() const {
   const SModelInfo* info = object->modelInfo.get();
   if (!info) return true;
   if (!g_D3DApplication || !g_D3DApplication->device) return false;
-  const CullView view = ReadCullView(*g_D3DApplication);
-  const uint64_t stamp = TheRecentViews().StampOf(view);
+  RecentViews& recent = TheRecentViews();
+  HeldView& held = TheHeldView();
+  int viewSlot;
+  uint64_t stamp;
+  if (held.holds > 0 && held.current && recent.stamps[held.slot] == held.stamp) {
+    viewSlot = held.slot;
+    stamp = held.stamp;
+  } else {
+    stamp = recent.StampOf(ReadCullView(*g_D3DApplication));
+    viewSlot = recent.last;
+    if (held.holds > 0) held = HeldView{held.holds, true, viewSlot, stamp};
+  }
 
   SModelPassCache& cache = passCache;
   if (!SamePlacement(cache, *this, *info)) {
@@ -121,6 +148,7 @@ bool CModel::IsVisible() const {
   for (int i = 0; i < SModelPassCache::kViews; ++i) {
     if (cache.viewStamps[i] == stamp) return cache.inView[i];
   }
+  const CullView& view = recent.views[viewSlot];
   const bool inView = SphereInView(local * world * view.view, *info, view);
   const int slot = cache.nextView;
   cache.nextView = static_cast<uint8_t>((slot + 1) % SModelPassCache::kViews);
@@ -128,3 +156,13 @@ bool CModel::IsVisible() const {
   cache.inView[slot] = inView;
   return inView;
 }
+
+CullViewHold::CullViewHold() { ++TheHeldView().holds; }
+
+CullViewHold::~CullViewHold() {
+  HeldView& held = TheHeldView();
+  --held.holds;
+  held.current = false;
+}
+
+void ForgetHeldCullView() { TheHeldView().current = false; }

@@ -8,7 +8,9 @@
 
 #include "model/field/draw_models.h"
 #include "model/instance/model_pass.h"
+#include "model/object/d3d_frame.h"
 #include "model/object/d3d_mesh.h"
+#include "model/object/d3d_object.h"
 #include "tests/model/instance/model_instance_fixture.h"
 #include "tests/support/back_buffer_pixels.h"
 
@@ -256,6 +258,61 @@ TEST_F(ModelPassTest, TheRangesFollowARecordsFrameAcrossFramesOfTheFieldModels) 
   EXPECT_EQ(GetGroupSublayerMax(6), -1);
 }
 
+// Models sharing an unanimated object each place its frames in their frame; DrawModels must leave
+// the frames as the last of them placed them, advance every model's clock, and let a per-frame
+// callback see its own model's placement, for a plain object, one with per-frame callbacks and a
+// skinned one.
+TEST_F(ModelPassTest, DrawModelsLeavesASharedObjectPlacedByItsLastModel) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  static std::vector<float> seen;
+  const struct {
+    const char* path;
+    bool perFrame;
+  } cases[] = {{"mesh\\plain.x", false}, {"mesh\\plain.x", true}, {"mesh\\skin.x", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path << (c.perFrame ? " with per-frame callbacks" : ""));
+    seen.clear();
+    const bool perFrame = c.perFrame;
+    SetSetup([perFrame](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) {
+      subset->group = 2;
+      subset->passMask = 1;
+      if (perFrame && subset->index == 0) {
+        subset->perFrame = [](CModel*, D3DXFRAME* frame, D3DMesh*, SModelSubset*, void*, double) -> HRESULT {
+          seen.push_back(static_cast<D3DFrame*>(frame)->combined._41);
+          return S_OK;
+        };
+      }
+      return S_OK;
+    });
+    std::vector<std::shared_ptr<CModel>> models;
+    for (const float x : {1.0f, 2.0f, 3.0f}) {
+      models.push_back(Loaded(c.path));
+      D3DXMATRIX placed;
+      D3DXMatrixTranslation(&placed, x, 0, 0);
+      models.back()->SetTransform(placed);
+    }
+    // A hidden model of the same object after them is not drawn, so places nothing.
+    models.push_back(Loaded(c.path));
+    models.back()->flags &= static_cast<uint8_t>(~CModel::kFlagVisible);
+    D3DObject* object = models[0]->object;
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(models[3]->object, object);
+
+    for (int frame = 1; frame <= 2; ++frame) {
+      EXPECT_EQ(DrawModels(nullptr, 0.25), 0);
+      const D3DXMATRIX left = object->rootFrame->combined;
+      const D3DXMATRIX leftWorld = object->worldMatrix;
+      models[2]->PlaceFrames();
+      EXPECT_EQ(std::memcmp(&left, &object->rootFrame->combined, sizeof left), 0);
+      EXPECT_EQ(std::memcmp(&leftWorld, &object->worldMatrix, sizeof leftWorld), 0);
+      EXPECT_EQ(left._41, 3.0f);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(models[i]->clock, 0.25 * frame);
+      EXPECT_EQ(models[3]->clock, 0.0);
+    }
+    EXPECT_EQ(seen, (c.perFrame ? std::vector<float>{1, 2, 3, 1, 2, 3} : std::vector<float>{}));
+  }
+}
+
 // A pass callback sees every pass of its model, as the model's owner may draw there, even of a
 // group the model holds nothing of.
 TEST_F(ModelPassTest, APassOfAGroupAModelLacksStillReachesItsPassCallback) {
@@ -271,6 +328,85 @@ TEST_F(ModelPassTest, APassOfAGroupAModelLacksStillReachesItsPassCallback) {
   EXPECT_EQ(DrawModelsPass(2, 1, 1, nullptr), 0);
   EXPECT_EQ(PassLog::drawn.size(), 2u);
   EXPECT_EQ(PassLog::phases, (std::vector<int>{1, 0}));
+}
+
+// What a pass callback or a draw callback of one model changes in the middle of a walk: the
+// view moved aside, or fog that ends before the models.
+struct MidWalk {
+  static inline CModel* changer = nullptr;
+  static inline bool byDraw = false;
+  static inline bool fog = false;
+
+  static void Change(CModel* model) {
+    if (model != changer) return;
+    IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
+    if (fog) {
+      const float end = 4.0f;
+      uint32_t bits;
+      std::memcpy(&bits, &end, sizeof bits);
+      device->SetRenderState(D3DRS_FOGENABLE, 1);
+      device->SetRenderState(D3DRS_FOGEND, bits);
+      return;
+    }
+    D3DXMATRIX view, aside;
+    device->GetTransform(D3DTS_VIEW, &view);
+    D3DXMatrixTranslation(&aside, -8, 0, 0);
+    const D3DXMATRIX moved = view * aside;
+    device->SetTransform(D3DTS_VIEW, &moved);
+  }
+  static int PassCallback(CModel* model, int phase, int32_t, int32_t, uint32_t, void*, void*) {
+    if (phase == 1 && !byDraw) Change(model);
+    return 0;
+  }
+  static int Draw(CModel* model, D3DXFRAME*, D3DMesh*, SModelSubset* record, void* context) {
+    PassLog::drawn.push_back({model, record->index, record->sublayer, context, CurrentCullMode()});
+    if (byDraw) Change(model);
+    return 1;
+  }
+};
+
+// A walk reads the view once for the models it culls, yet what a callback changes mid-walk (an
+// owner drawing its own things in the pass) decides the culling of the models after it.
+TEST_F(ModelPassTest, AViewOrFogChangedByACallbackMidWalkCullsTheModelsAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  SetSetup([](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) {
+    subset->group = 2;
+    subset->passMask = subset->index == 0 ? 1 : 0;
+    subset->draw = &MidWalk::Draw;
+    return S_OK;
+  });
+  const struct {
+    bool change;
+    bool byDraw;
+    bool fog;
+  } cases[] = {{false, false, false}, {true, false, false}, {true, true, false}, {true, false, true},
+               {true, true, true}};
+  D3DXMATRIX view;
+  device_->GetTransform(D3DTS_VIEW, &view);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.change ? "changed" : "kept") << (c.byDraw ? " by the draw" : "")
+                                    << (c.fog ? " fog" : " view"));
+    device_->SetTransform(D3DTS_VIEW, &view);
+    SetFogAndLook(0, 0);
+    // Behind the fog's end at z 6, in view without it.
+    const float z = c.fog ? 6.0f : 0.0f;
+    const auto first = At("mesh\\plain.x", -1, 0, z);
+    const auto second = At("mesh\\plain.x", 0, 0, z);
+    const auto third = At("mesh\\plain.x", 1, 0, z);
+    for (CModel* model : {first.get(), second.get(), third.get()}) model->passCallback = &MidWalk::PassCallback;
+    MidWalk::changer = c.change ? first.get() : nullptr;
+    MidWalk::byDraw = c.byDraw;
+    MidWalk::fog = c.fog;
+    PassLog::drawn.clear();
+    EXPECT_EQ(DrawModelsPass(2, 0, 1, nullptr), 0);
+    std::vector<CModel*> drawn;
+    for (const Drawn& d : PassLog::drawn) drawn.push_back(d.model);
+    const std::vector<CModel*> all{first.get(), second.get(), third.get()};
+    EXPECT_EQ(drawn, c.change ? std::vector<CModel*>(1, first.get()) : all);
+  }
+  MidWalk::changer = nullptr;
+  device_->SetTransform(D3DTS_VIEW, &view);
+  SetFogAndLook(0, 0);
 }
 
 TEST_F(ModelPassTest, ANonzeroFirstPhaseSkipsTheSubsetsAndTheSecondPhase) {
