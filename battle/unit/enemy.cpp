@@ -105,6 +105,7 @@ void decode_npc_status(npc_status_t& status, const std::vector<std::uint8_t>& by
 }
 
 enemy_unit_t::enemy_unit_t(const enemy_args_t& args) : npc_unit_t(args) {
+  keeps_passive_answers_ = true;
   if (!args.is_new) {
     blob_ = args.saved_bytes;
     blob_valid_ = true;
@@ -136,18 +137,18 @@ enemy_unit_t::enemy_unit_t(const enemy_args_t& args) : npc_unit_t(args) {
 
 enemy_unit_t::~enemy_unit_t() = default;
 
-npc_status_t& enemy_unit_t::get_npc_status() const {
-  if (!decoded_) {
-    status_ = npc_status_t();
-    if (blob_valid_) decode_npc_status(status_, blob_);
-    decoded_ = true;
-  }
+npc_status_t& enemy_unit_t::decode_status() const {
+  status_ = npc_status_t();
+  if (blob_valid_) decode_npc_status(status_, blob_);
+  decoded_ = true;
+  forget_passive_answers();
   return status_;
 }
 
 npc_status_t& enemy_unit_t::status_for_write() {
   npc_status_t& record = get_npc_status();
   blob_valid_ = false;
+  forget_passive_answers();
   return record;
 }
 

@@ -94,12 +94,14 @@ class enemy_unit_t : public npc_unit_t {
   std::int32_t take_money(const money_effect_t* effect, std::int32_t amount);
 
   // The record, read from the saved bytes on first use.
-  npc_status_t& get_npc_status() const;
+  npc_status_t& get_npc_status() const { return decoded_ ? status_ : decode_status(); }
   // The record for a change: the saved bytes no longer match it.
   npc_status_t& status_for_write();
   bool blob_valid() const { return blob_valid_; }
 
  private:
+  npc_status_t& decode_status() const;
+
   mutable npc_status_t status_;
   mutable bool decoded_ = false;
   mutable std::vector<std::uint8_t> blob_;

@@ -183,6 +183,7 @@ bool unit_t::ai_inactive() const { return false; }
 bool unit_t::has_condition_19_b() const { return false; }
 
 void unit_t::reset_caches() {
+  forget_passive_answers();
   append_conditions_.reset();
   reset_skill_caches();
 }

@@ -292,6 +292,10 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
  protected:
   // NPC units (and only they) get an ai_t as their controller.
   bool is_npc_ = false;
+  // Set by the unit kinds whose passives change only through calls that forget the answers
+  // has_passive keeps (a write to the unit's own status, a reset of its caches).
+  bool keeps_passive_answers_ = false;
+  void forget_passive_answers() const { passive_answers_.known = {}; }
 
  private:
   struct status_cache_t {
@@ -315,6 +319,17 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   mutable std::array<skill_cache_t, 2> skill_caches_;
   mutable std::int32_t skill_depth_ = 0;
   mutable std::unique_ptr<info::masterinf_t::entry_t> stage_rank_entry_;
+
+  bool look_up_passive(std::int32_t kind) const;
+  // has_passive's answers by kind, asked thousands of times a turn by the AI. The condition count
+  // they were taken with also forgets them after a write through a map pointer taken earlier.
+  static constexpr std::int32_t kKeptPassiveKinds = 256;
+  struct passive_answers_t {
+    std::array<std::uint64_t, kKeptPassiveKinds / 64> known{};
+    std::array<std::uint64_t, kKeptPassiveKinds / 64> held{};
+    std::size_t condition_count = 0;
+  };
+  mutable passive_answers_t passive_answers_;
 };
 
 // The unit's controller when it has one already (none is made): pc, else ai, else log.

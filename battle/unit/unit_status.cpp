@@ -1,6 +1,7 @@
 // A unit's derived numbers: its status, passives and conditions, cached and rebuilt when their
 // key changes.
 #include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -164,6 +165,34 @@ std::int32_t unit_t::take_whole_units(std::int32_t& accumulator) {
 }
 
 bool unit_t::has_passive(std::int32_t kind) const {
+  if (!keeps_passive_answers_ || kind < 0 || kind >= kKeptPassiveKinds || (type & 1) != 0)
+    return look_up_passive(kind);
+  const data::condition_map_t* conditions = get_conditions();
+  const std::size_t count = conditions != nullptr ? conditions->size() : 0;
+  if (count != passive_answers_.condition_count) {
+    forget_passive_answers();
+    passive_answers_.condition_count = count;
+  }
+  const std::size_t word = static_cast<std::size_t>(kind) / 64;
+  const std::uint64_t bit = std::uint64_t{1} << (kind % 64);
+  if ((passive_answers_.known[word] & bit) != 0) {
+    const bool held = (passive_answers_.held[word] & bit) != 0;
+    assert(held == look_up_passive(kind));
+    return held;
+  }
+  const bool held = look_up_passive(kind);
+  // Without a table yet the answer may change once one is made.
+  if (held_passive_table() == nullptr) return held;
+  passive_answers_.known[word] |= bit;
+  if (held) {
+    passive_answers_.held[word] |= bit;
+  } else {
+    passive_answers_.held[word] &= ~bit;
+  }
+  return held;
+}
+
+bool unit_t::look_up_passive(std::int32_t kind) const {
   data::shared_passive_table_t shared;
   const data::passive_table_t* table = held_passive_table();
   if (table == nullptr) {

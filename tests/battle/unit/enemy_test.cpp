@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <functional>
 
 #include "battle/core/system.h"
 #include "data/items/item_list.h"
@@ -86,6 +87,56 @@ TEST_F(EnemyTest, SetHpTreatsHugeValuesAsFullAndClampsOnlyHealing) {
   EXPECT_TRUE(unclamped->set_hp(120.0, true, 100.0));
   EXPECT_EQ(unclamped->get_raw_hp(), 120.0);
   EXPECT_EQ(unclamped->get_gauge_max_hp(), 1.0);
+}
+
+// has_passive keeps its answers for an enemy: every way its conditions change must show in the
+// next answer, a write through a map pointer taken before the question included.
+TEST_F(EnemyTest, PassiveAnswersFollowEveryChangeOfTheConditions) {
+  constexpr std::int32_t kKind = 61;
+  const auto entry = [] {
+    velkor::data::condition_entry_t made;
+    made.condition_id = 0x24000019;
+    made.remaining = 2.0;
+    return made;
+  }();
+  const auto append = [&](enemy_unit_t& enemy) {
+    enemy.get_conditions_mut()->append(velkor::data::passive_kind(kKind), entry);
+  };
+  const auto erase = [](enemy_unit_t& enemy) {
+    enemy.get_conditions_mut()->erase(velkor::data::passive_kind(kKind));
+  };
+  struct {
+    const char* change;
+    std::function<void(enemy_unit_t&)> apply;
+    bool held;
+  } const cases[] = {
+      {"appended", append, true},
+      {"erased", erase, false},
+      {"appended through a pointer taken before the question",
+       [&](enemy_unit_t& enemy) {
+         velkor::data::condition_map_t* map = enemy.get_conditions_mut();
+         EXPECT_FALSE(enemy.has_passive(kKind));
+         map->append(velkor::data::passive_kind(kKind), entry);
+       },
+       true},
+      {"copied from another unit",
+       [&](enemy_unit_t& enemy) {
+         auto source = Enemy();
+         append(*source);
+         enemy.assign_conditions(*source);
+       },
+       true},
+      {"cleared", [](enemy_unit_t& enemy) { enemy.clear_conditions(); }, false},
+  };
+  for (const auto& c : cases) {
+    auto enemy = Enemy();
+    for (std::int32_t kind : {kKind, kKind + 1, 94}) (void)enemy->has_passive(kind);
+    if (!c.held) append(*enemy);
+    EXPECT_EQ(enemy->has_passive(kKind), !c.held) << c.change;
+    c.apply(*enemy);
+    EXPECT_EQ(enemy->has_passive(kKind), c.held) << c.change;
+    EXPECT_EQ(enemy->has_passive(kKind), c.held) << c.change << ", asked again";
+  }
 }
 
 TEST_F(EnemyTest, DangerThresholdMovesWithTheLevelBetweenConfigurations28And29) {
