@@ -54,6 +54,12 @@ void SkinningPool::WakeIdleWorker() {
   }
 }
 
+void SkinningPool::Post(uint32_t units) {
+  posted.fetch_add(1, std::memory_order_release);
+  if (units > 0 && watching) --units;
+  for (uint32_t i = 0; i < units; ++i) WakeIdleWorker();
+}
+
 SkinningPool::Split* SkinningPool::SplitWithPartsLeft() {
   for (Split& split : splits)
     if (split.nextPart < split.cut->parts.size()) return &split;

@@ -1,6 +1,8 @@
 #pragma once
 // The pool's process-wide state. The lock guards everything but `pending`, which every user
-// reads without it, and the batch depth, which only the drawing thread touches.
+// reads without it, the batch depth, which only the drawing thread changes, and the count of
+// work handed out and the drawing thread's wait, which a worker watching for work reads without
+// it.
 #include <atomic>
 #include <map>
 #include <memory>
@@ -51,6 +53,9 @@ struct SkinningPool {
   void MarkDone(D3DMesh* mesh);
   // Wakes the next idle worker round robin, if one is idle.
   void WakeIdleWorker();
+  // A job or parts were handed out: a worker watching for work takes the first, so it is woken
+  // for no worker; an idle worker is woken for each of the rest.
+  void Post(uint32_t units);
   // A split with a part no worker has taken yet.
   Split* SplitWithPartsLeft();
   bool HasWork() const;
@@ -66,7 +71,15 @@ struct SkinningPool {
   uint32_t nextWorker = 0;
   bool quit = false;
   std::atomic<bool> pending{false};
-  int32_t batchDepth = 0;
+  std::atomic<int32_t> batchDepth{0};
+  // Counts every job and split handed out, so that a watching worker sees new work without
+  // taking the lock.
+  std::atomic<uint32_t> posted{0};
+  // A worker watches for work while a batch is open instead of waiting to be woken; at most one
+  // at a time.
+  bool watching = false;
+  // The drawing thread waits for the workers: nobody watches meanwhile.
+  std::atomic<bool> finishing{false};
   // Drawing batches whose jobs were waited for; dates the cuts.
   uint64_t finishedBatches = 0;
   CutMap cuts;

@@ -94,7 +94,7 @@ HRESULT QueueSkinningJob(D3DObject* object, D3DMesh* mesh) {
       pool.SetJob(mesh, ObjectReference(object));
       pool.quit = false;
       pool.pending = true;
-      pool.WakeIdleWorker();
+      pool.Post(1);
       return S_OK;
     }
   }
@@ -115,7 +115,12 @@ void FinishSkinningJobs() {
   SkinningPool& pool = TheSkinningPool();
   {
     LockGuard guard(pool.lock);
+    // A worker already waiting for work with the queue empty is done: waking it would only make
+    // the wait below wait for it to go back to sleep.
+    const bool work = pool.HasWork();
+    pool.finishing = true;
     for (size_t i = 0; i < pool.workers.size(); ++i) {
+      if (!work && pool.idle[i]->is_set()) continue;
       pool.idle[i]->reset();
       pool.go[i]->set();
     }
@@ -123,6 +128,7 @@ void FinishSkinningJobs() {
   WaitSkinningWorkersIdle();
   pool.pending = false;
   LockGuard guard(pool.lock);
+  pool.finishing = false;
   ++pool.finishedBatches;
 }
 

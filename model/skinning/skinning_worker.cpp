@@ -116,7 +116,7 @@ bool SkinInParts(SkinningPool& pool, D3DMesh* mesh, SkinningPool::CutSkin& cut, 
   split.nextPart = 1;
   split.unfinished = parts;
   pool.splits.push_back(std::move(split));
-  for (uint32_t i = 1; i < parts; ++i) pool.WakeIdleWorker();
+  pool.Post(parts - 1);
   pool.lock.unlock();
   cut.parts.Apply(0, palette.data(), source, destination);
   pool.lock.lock();
@@ -163,6 +163,36 @@ void DrainJobs(SkinningPool& pool, std::vector<D3DXMATRIX>& palette, ObjectRefer
   }
 }
 
+// How long a worker that drained the queue while a batch is open watches for more work before it
+// waits to be woken. The drawing thread hands out jobs microseconds apart while it walks its
+// models; putting a worker to sleep and waking it for each costs both threads more than the
+// jobs themselves.
+constexpr uint64_t kWatchMicroseconds = 100;
+
+// Under the lock, left and entered again: as the one worker watching, waits without sleeping
+// until work is handed out, the batch ends, the drawing thread waits for the workers or the watch
+// time passes. True when work was handed out; false at once when another worker watches, the
+// pool quits, the drawing thread waits or no batch is open.
+bool WatchForWork(SkinningPool& pool) {
+  if (pool.watching || pool.quit || pool.finishing.load() || pool.batchDepth.load() <= 0) return false;
+  pool.watching = true;
+  const uint32_t seen = pool.posted.load(std::memory_order_relaxed);
+  pool.lock.unlock();
+  const uint64_t until = platform::sync::SteadyMicroseconds() + kWatchMicroseconds;
+  bool posted = false;
+  for (uint32_t spins = 1;; ++spins) {
+    posted = pool.posted.load(std::memory_order_acquire) != seen;
+    if (posted || pool.batchDepth.load(std::memory_order_relaxed) <= 0 ||
+        pool.finishing.load(std::memory_order_relaxed))
+      break;
+    if (spins % 64 == 0 && platform::sync::SteadyMicroseconds() >= until) break;
+    platform::sync::SpinPause();
+  }
+  pool.lock.lock();
+  pool.watching = false;
+  return posted;
+}
+
 void SkinningWorkerLoop(uint32_t worker) {
   SkinningPool& pool = TheSkinningPool();
   std::vector<D3DXMATRIX> palette;
@@ -175,6 +205,7 @@ void SkinningWorkerLoop(uint32_t worker) {
     go = pool.go[worker].get();
     idle->reset();
     DrainJobs(pool, palette, held);
+    while (WatchForWork(pool)) DrainJobs(pool, palette, held);
     const bool quit = pool.quit;
     pool.lock.unlock();
     if (quit) break;

@@ -31,4 +31,9 @@ void SleepThread(uint32_t milliseconds) {
   }
 }
 
+uint64_t SteadyMicroseconds() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
+}
+
 }  // namespace platform::sync

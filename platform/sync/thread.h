@@ -29,4 +29,14 @@ class Thread {
 // Gives up the processor for at least `milliseconds`; 0 only lets other threads run.
 void SleepThread(uint32_t milliseconds);
 
+// A steady count of microseconds from an unspecified start, for bounding busy waits.
+uint64_t SteadyMicroseconds();
+
+// One step of a busy wait: tells the processor the thread spins, without giving it up.
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 }  // namespace platform::sync

@@ -122,6 +122,39 @@ TEST_F(SkinningPoolTest, ThePoolStartsAgainAfterAShutdown) {
   }
 }
 
+// A worker left without work while a batch stays open watches for the next job instead of
+// sleeping; a wait for the workers inside the batch (a reader of a skinned mesh) must still end
+// with every job queued so far applied, and the jobs queued after it are applied by the batch's
+// end. Some jobs come while a worker watches, some while all sleep.
+TEST_F(SkinningPoolTest, AWaitInsideAnOpenBatchEndsWithItsJobsAppliedAndTheBatchGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  std::vector<std::shared_ptr<CModel>> models;
+  for (int i = 0; i < 3; ++i) models.push_back(Loaded("mesh\\skin.x", true));
+  for (const int workers : {1, 4}) {
+    OverrideSkinningWorkerCount(workers);
+    for (int round = 0; round < 20; ++round) {
+      SkinApplications() = 0;
+      {
+        SkinningBatch batch;
+        EXPECT_EQ(models[0]->Draw(nullptr, 0.0), S_OK);
+        if (round % 2) platform::sync::SleepThread(1);
+        SkinningBarrier();
+        EXPECT_FALSE(SkinningJobsPending());
+        EXPECT_EQ(SkinApplications(), 1) << workers << " workers, round " << round;
+        EXPECT_EQ(models[1]->Draw(nullptr, 0.0), S_OK);
+        if (round % 4 == 1) platform::sync::SleepThread(2);
+        EXPECT_EQ(models[2]->Draw(nullptr, 0.0), S_OK);
+        EXPECT_EQ(SkinningWorkerCount(), static_cast<uint32_t>(workers));
+      }
+      EXPECT_FALSE(SkinningJobsPending());
+      EXPECT_EQ(SkinApplications(), 3) << workers << " workers, round " << round;
+    }
+    ShutdownModelObjects();
+    for (int i = 0; i < 3; ++i) models[i] = Loaded("mesh\\skin.x", true);
+  }
+  OverrideSkinningWorkerCount(0);
+}
+
 // The pixels of the skinned cube, its bone one unit to the right, skinned inside a drawing
 // batch or not, drawn by the pass drawing (which does not skin again).
 std::vector<uint32_t> DrawMovedSkin(IDirect3DDevice9Ex* device, CModel& model, bool inBatch) {
