@@ -8,7 +8,6 @@
 #include "effect/effect_update.h"
 #include "effect/resources/billboard_view.h"
 #include "model/field/draw_models.h"
-#include "model/skinning/skinning_pool.h"
 #include "scene/core/core.h"
 #include "scene/process/process.h"
 #include "scene/process/process_stack.h"
@@ -26,14 +25,6 @@ void attach(has_3d_t& node) { node.attach_to_core(); }
 
 void render_with(has_3d_t& node, const std::function<void()>& prepare, const std::function<void(int)>& layer_draw) {
   node.render(prepare, [&layer_draw](has_3d_t::LAYER layer) { layer_draw(layer); });
-}
-
-// The figures step their models node by node: inside one batch their skins go to the skinning
-// workers as they are queued, while the pass goes on with the next figures and the effects, and
-// the pass waits for the last of them when it ends.
-void advance_with(has_3d_t&, advancer::container_t& advancers, const inputter::state_t& state) {
-  const SkinningBatch skins;
-  advancers.advance_all(state);
 }
 
 }  // namespace
@@ -57,7 +48,7 @@ has_3d_t::has_3d_t(core_t* core)
       state(&implement->render_state),
       renders(&implement->renders),
       shadows(&implement->shadows) {
-  if (core != nullptr) core->three_d = core_t::three_d_t{&attach, &render_with, &advance_with};
+  if (core != nullptr) core->three_d = core_t::three_d_t{&attach, &render_with};
 }
 
 has_3d_t::~has_3d_t() = default;

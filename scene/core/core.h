@@ -80,8 +80,6 @@ class core_t : public pre_shared::enable_pre_shared_from_this<core_t>, public ve
     void (*attach)(has_3d_t& node) = nullptr;
     void (*render)(has_3d_t& node, const std::function<void()>& prepare,
                    const std::function<void(int)>& layer_draw) = nullptr;
-    // Runs the pass's advancers; the scene's models are stepped in it.
-    void (*advance)(has_3d_t& node, advancer::container_t& advancers, const inputter::state_t& state) = nullptr;
   };
 
   core_t(std::weak_ptr<core_t> self, has_3d_t* has_3d, has_adv_t* has_adv);

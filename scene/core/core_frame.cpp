@@ -109,11 +109,7 @@ bool core_t::run_pass(CProcess* process, inputter::state_t& s) {
   again = false;
   cursor->update();
   inputs->input(s);
-  if (has_3d != nullptr && three_d.advance != nullptr) {
-    three_d.advance(*has_3d, *advancers, s);
-  } else {
-    advancers->advance_all(s);
-  }
+  advancers->advance_all(s);
   registry().update_cursor(s);
   if (has_adv != nullptr) return has_adv->step_hook(process, s, *life);
   return false;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,14 +10,11 @@
 
 #include "device/graphics/drawing/graphic_blend.h"
 #include "device/graphics/drawing/graphic_device.h"
-#include "model/object/skinning.h"
-#include "model/skinning/skinning_pool.h"
 #include "scene3d/has_3d.h"
 #include "scene3d/render_view.h"
 #include "scene/core/core.h"
 #include "scene/node/draw.h"
 #include "scene/process/process.h"
-#include "tests/model/object/model_object_fixture.h"
 #include "tests/scene/scene_fakes.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
@@ -123,59 +119,6 @@ TEST_F(Has3dTest, CameraMovesByTheFrameTimeAlsoWhileTheModeIsHeld) {
   EXPECT_FLOAT_EQ(state.data->current.camera.targetX, 10.0f);
   mode.core->advance_step(&process, false, 1.0 / 60);
   EXPECT_FLOAT_EQ(state.data->current.camera.targetX, 19.0f);
-}
-
-// Queues the skin of a cube moved five units along x by its bone, in the pass, and notes
-// whether it waits for the workers then.
-class SkinQueuer final : public velkor::advancer::node_t {
- public:
-  SkinQueuer() {
-    object->rootFrame = model_test::NewFrame("root");
-    object->rootFrame->pFrameFirstChild = model_test::NewFrame("bone");
-    AllocateHierarchy hooks(object.get());
-    mesh = model_test::AddSkinnedCube(hooks, object->rootFrame, "bone");
-    EXPECT_EQ(object->LinkBones(), S_OK);
-    D3DXMatrixTranslation(&object->rootFrame->pFrameFirstChild->TransformationMatrix, 5, 0, 0);
-    object->Update(0.0);
-  }
-  void advance(const velkor::inputter::state_t&) override {
-    EXPECT_EQ(QueueSkinningJob(object.get(), mesh), S_OK);
-    queued_pending = SkinningJobsPending();
-  }
-  float MovedBy() const {
-    const float moved = FirstX(mesh->MeshData.pMesh);
-    return moved - FirstX(mesh->bindPoseMesh);
-  }
-
-  model_test::ObjectPtr object = model_test::NewObject();
-  D3DMesh* mesh = nullptr;
-  bool queued_pending = false;
-
- private:
-  static float FirstX(ID3DXMesh* skin) {
-    void* data = nullptr;
-    if (FAILED(skin->LockVertexBuffer(D3DLOCK_READONLY, &data))) return NAN;
-    float x = 0.0f;
-    std::memcpy(&x, data, sizeof x);
-    skin->UnlockVertexBuffer();
-    return x;
-  }
-};
-
-TEST_F(Has3dTest, SkinsQueuedInThePassGoToTheWorkersAndAreAppliedWhenThePassEnds) {
-  {
-    Mode3d mode;
-    auto queuer = std::make_shared<SkinQueuer>();
-    mode.core->advancers->insert(queuer);
-    CProcess process("Battle");
-    mode.core->advance_step(&process, false, 1.0 / 60);
-    EXPECT_TRUE(queuer->queued_pending) << "the skin was applied at once on the mode's thread";
-    EXPECT_GE(SkinningWorkerCount(), 2u);
-    EXPECT_FALSE(SkinningJobsPending());
-    EXPECT_EQ(SkinningBatchDepth(), 0);
-    EXPECT_EQ(queuer->MovedBy(), 5.0f);
-  }
-  ShutdownModelObjects();
 }
 
 TEST_F(Has3dTest, OverlayLinesShowTheCameraAndThePerspectiveInDegrees) {
