@@ -13,16 +13,16 @@ using namespace platform::win;
 
 namespace {
 
-constexpr int kAllInputDevices = 7;
+constexpr int kActivationInputDevices = 7;
 
 uintptr_t reacquireTimer = 0;
 
 void ReacquireInputTimer(HWND, UINT, uintptr_t id, uint32_t) {
   if (!windowActive) return;  // keeps firing until the window is active again
   InputService& input = *Services().input;
-  input.set_acquire(kAllInputDevices, true);
+  input.set_acquire(kActivationInputDevices, true);
   input.sync_key_state(paused != 0);
-  KillTimer(nullptr, id);
+  KillTimer(HWND{}, id);
   if (reacquireTimer == id) reacquireTimer = 0;
 }
 
@@ -60,7 +60,7 @@ void HandleActivation(HWND window, bool active) {
   services.sound->pause_looping_sounds(nowPaused);
   if (nowPaused) services.sound->stop_all_voices();
   if (services.input->exists()) {
-    services.input->set_acquire(kAllInputDevices, windowActive != 0);
+    services.input->set_acquire(kActivationInputDevices, windowActive != 0);
     if (active) services.input->sync_key_state(nowPaused);
   }
 }

@@ -38,7 +38,7 @@ uint8_t running = 0;
 
 namespace {
 
-constexpr int kAllInputDevices = 7;
+constexpr int kProcedureInputDevices = 7;
 
 // Beside each character of `typedChars`: the Applications key was down as it was typed.
 bool typedWithConsoleKey[kTypedCharsSize] = {};
@@ -330,7 +330,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ENTERMENULOOP:
       modalLoop = 1;
       paused = 1;
-      if (services.input->exists()) services.input->set_acquire(kAllInputDevices, false);
+      if (services.input->exists()) services.input->set_acquire(kProcedureInputDevices, false);
       DrawMenuBar(window);
       RedrawWindow(window, RDW_FRAME);
       return 0;
