@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "device/sound/ds_sound.h"
@@ -30,6 +31,10 @@ std::vector<SoundDriverInfo>& DriverList() {
 }
 
 int32_t storedMasterCeiling = 0;
+
+// Enough for the sounds of a busy fight; each holds its decoded samples.
+constexpr std::size_t kSpareBuffers = 16;
+constexpr std::size_t kSpareEntries = 64;
 
 std::string ToAnsi(const std::string& utf8) { return WideToAnsi(platform::codepage::utf8_to_wide(utf8)); }
 
@@ -80,6 +85,8 @@ DirectSound::~DirectSound() { Terminate(); }
 void DirectSound::Terminate() {
   SoundLockGuard guard(g_SoundLock);
   while (!sounds_.empty()) sounds_.front()->Destroy();
+  spareBuffers_.clear();
+  spareEntries_.clear();
   primary_.reset();
   device_.reset();
 }
@@ -99,8 +106,8 @@ HRESULT DirectSound::CreateBuffer(DSSound** sound, uint32_t flags, const ps::Wav
   description.flags = flags | ps::DSBCAPS_CTRLVOLUME | ps::DSBCAPS_GLOBALFOCUS;
   description.bytes = bytes;
   if (format) description.format = *format;
-  std::shared_ptr<ps::Buffer> buffer;
-  HRESULT hr = device_->CreateSoundBuffer(description, buffer);
+  std::shared_ptr<ps::Buffer> buffer = Renewed(description);
+  HRESULT hr = buffer ? S_OK : device_->CreateSoundBuffer(description, buffer);
   if (FAILED(hr)) {
     description.flags &= ~ps::DSBCAPS_GLOBALFOCUS;
     hr = device_->CreateSoundBuffer(description, buffer);
@@ -126,7 +133,12 @@ HRESULT DirectSound::CreateBuffer(DSSound** sound, uint32_t flags, const ps::Wav
   made->buffer_ = std::move(buffer);
   made->slot_ = nextSlot_++;
   made->flags_ = flags;
-  sounds_.push_back(made);
+  if (spareEntries_.empty()) {
+    sounds_.push_back(made);
+  } else {
+    spareEntries_.front() = made;
+    sounds_.splice(sounds_.end(), spareEntries_, spareEntries_.begin());
+  }
   made->buffer_->SetVolume(masterCeiling_);
   *sound = made;
   return hr;
@@ -173,8 +185,37 @@ void DirectSound::OnTimer(uintptr_t id) {
 }
 
 void DirectSound::Forget(DSSound* sound) {
-  sounds_.remove(sound);
+  for (auto it = sounds_.begin(); it != sounds_.end();) {
+    const auto next = std::next(it);
+    if (*it == sound) {
+      if (spareEntries_.size() < kSpareEntries) {
+        spareEntries_.splice(spareEntries_.end(), sounds_, it);
+      } else {
+        sounds_.erase(it);
+      }
+    }
+    it = next;
+  }
   delete sound;
+}
+
+void DirectSound::Retire(std::shared_ptr<ps::Buffer> buffer) {
+  if (!buffer || buffer.use_count() != 1) return;
+  if (spareBuffers_.size() == kSpareBuffers) spareBuffers_.erase(spareBuffers_.begin());
+  if (spareBuffers_.capacity() < kSpareBuffers) spareBuffers_.reserve(kSpareBuffers);
+  spareBuffers_.push_back(std::move(buffer));
+}
+
+std::shared_ptr<ps::Buffer> DirectSound::Renewed(const ps::BufferDescription& description) {
+  // The newest first: the sound just played is the likeliest to play again.
+  for (auto it = spareBuffers_.rbegin(); it != spareBuffers_.rend(); ++it) {
+    if (device_->RenewSoundBuffer(description, *it)) {
+      std::shared_ptr<ps::Buffer> buffer = std::move(*it);
+      spareBuffers_.erase(std::next(it).base());
+      return buffer;
+    }
+  }
+  return nullptr;
 }
 
 void DestroyDirectSound() {

@@ -65,10 +65,18 @@ class DirectSound {
   HRESULT CreateBuffer(DSSound** sound, uint32_t flags, const platform::sound::WaveFormat* format, const void* data,
                        uint32_t dataBytes, uint32_t bytes);
   void Forget(DSSound* sound);  // deletes it
+  // Keeps the buffer of a destroyed sound for a later sound of the same size and format, when
+  // nobody else holds it; drops it otherwise.
+  void Retire(std::shared_ptr<platform::sound::Buffer> buffer);
+  std::shared_ptr<platform::sound::Buffer> Renewed(const platform::sound::BufferDescription& description);
 
   std::unique_ptr<platform::sound::Device> device_;
   std::unique_ptr<platform::sound::PrimaryBuffer> primary_;
   std::list<DSSound*> sounds_;
+  // List entries of destroyed sounds, and buffers of destroyed one-shot sounds, kept so that a
+  // sound played again and again allocates nothing.
+  std::list<DSSound*> spareEntries_;
+  std::vector<std::shared_ptr<platform::sound::Buffer>> spareBuffers_;
   int32_t nextSlot_ = 0;
   int32_t masterCeiling_ = 0;
 };

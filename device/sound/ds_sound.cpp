@@ -84,9 +84,12 @@ uint32_t DSSound::GetStatus() {
 }
 
 HRESULT DSSound::SetName(const char* text) {
-  name_.reset();
-  if (!text) return E_OUTOFMEMORY;
-  name_ = std::make_unique<std::string>(text);
+  named_ = text != nullptr;
+  if (!text) {
+    name_.clear();
+    return E_OUTOFMEMORY;
+  }
+  name_.assign(text);
   return S_OK;
 }
 
@@ -137,9 +140,11 @@ void DSSound::Destroy() {
   SoundLockGuard guard(g_SoundLock);
   if (buffer_) {
     buffer_->Stop();
+    owner_->Retire(std::move(buffer_));
     buffer_.reset();
   }
-  name_.reset();
+  name_.clear();
+  named_ = false;
   StopTimer();
   owner_->Forget(this);
 }

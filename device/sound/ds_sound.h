@@ -48,7 +48,7 @@ class DSSound {
   // using it for a moment after the sound has been destroyed.
   std::shared_ptr<platform::sound::Buffer> sharedBuffer() const { return buffer_; }
 
-  const char* name() const { return name_ ? name_->c_str() : nullptr; }
+  const char* name() const { return named_ ? name_.c_str() : nullptr; }
   int32_t volume() const { return volume_; }
   int32_t ceiling() const { return ceiling_; }
   int32_t slot() const { return slot_; }
@@ -76,7 +76,8 @@ class DSSound {
   void OnTimer();
 
   int references_ = 1;
-  std::unique_ptr<std::string> name_;
+  std::string name_;
+  bool named_ = false;
   int32_t volume_ = 0;
   int32_t ceiling_ = 0;
   int32_t slot_ = 0;

@@ -1,7 +1,9 @@
 #include "device/sound/sound_cache.h"
 
+#include <array>
 #include <cfloat>
 #include <limits>
+#include <string>
 #include <unordered_map>
 
 #include "device/sound/sound_volume.h"
@@ -48,6 +50,26 @@ void trim(cache_t& entries) {
   entries.erase(oldest);
 }
 
+// The upper-cased keys of the names asked for lately: a fight plays the same few names again and
+// again, and each play would otherwise make two new strings. Cache lock held.
+const velkor::basic_string_t<char>& upper_key(const char* name) {
+  struct recent_t {
+    std::string name;
+    velkor::basic_string_t<char> key;
+  };
+  static std::array<recent_t, 16> recent;
+  static std::size_t next = 0;
+  for (const recent_t& known : recent) {
+    if (!known.key.empty() && known.name == name) return known.key;
+  }
+  recent_t& made = recent[next];
+  next = (next + 1) % recent.size();
+  made.name.assign(name);
+  made.key = velkor::basic_string_t<char>(name);
+  made.key.make_upper();
+  return made.key;
+}
+
 }  // namespace
 
 buffer_t::buffer_t() : effective_gain(std::numeric_limits<float>::quiet_NaN()) {}
@@ -59,10 +81,8 @@ platform::sync::RecursiveLock& cache_lock() {
 
 buffer_handle_t get_buffer(int kind, const char* name, uint8_t speaker) {
   if (!name || !name[0]) return {};
-  velkor::basic_string_t<char> key(name);
-  key.make_upper();
-
   platform::sync::LockGuard guard(cache_lock());
+  const velkor::basic_string_t<char> key = upper_key(name);
   cache_t& entries = cache();
   entry_t& entry = entries[key];
   if (entry.buffer) {

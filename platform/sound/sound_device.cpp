@@ -1,5 +1,6 @@
 #include "platform/sound/sound_device.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
@@ -59,6 +60,27 @@ Result Device::CreateSoundBuffer(const BufferDescription& description, std::shar
     return DSERR_OUTOFMEMORY;
   }
   return DS_OK;
+}
+
+bool Device::RenewSoundBuffer(const BufferDescription& description, std::shared_ptr<Buffer>& buffer) {
+  if (!buffer || buffer.use_count() != 1 || buffer->samples_.use_count() != 1 || buffer->mixer_ != mixer_) return false;
+  WaveFormat format = description.format;
+  format.avg_bytes_per_sec = format.samples_per_sec * format.block_align;
+  if (buffer->flags_ != description.flags || buffer->bytes_ != description.bytes || !(buffer->format_ == format))
+    return false;
+  {
+    std::lock_guard guard(mixer_->lock_);
+    if (buffer->playing_) std::erase(mixer_->playing_, buffer.get());
+    buffer->playing_ = false;
+    buffer->looping_ = false;
+    buffer->position_ = 0;
+    buffer->volume_ = 0;
+    buffer->pan_ = 0;
+    buffer->frequency_ = 0;
+    buffer->update_amplitudes();
+  }
+  std::fill(buffer->samples_->begin(), buffer->samples_->end(), uint8_t{0});
+  return true;
 }
 
 Result Device::DuplicateSoundBuffer(const Buffer& original, std::shared_ptr<Buffer>& duplicate) {

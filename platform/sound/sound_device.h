@@ -33,6 +33,10 @@ class Device {
   Result CreatePrimaryBuffer(uint32_t flags, std::unique_ptr<PrimaryBuffer>& buffer);
   // A silent (zeroed) stopped buffer at position 0, volume 0, pan 0, the format's rate.
   Result CreateSoundBuffer(const BufferDescription& description, std::shared_ptr<Buffer>& buffer);
+  // Makes `buffer` again what CreateSoundBuffer(description) would make, in its own memory: only
+  // a buffer of this device that nobody else holds, whose memory no duplicate shares, and whose
+  // flags, format and size are the description's. False, leaving it untouched, otherwise.
+  bool RenewSoundBuffer(const BufferDescription& description, std::shared_ptr<Buffer>& buffer);
   // A stopped buffer at position 0 that shares the original's memory, with its flags, format,
   // volume, pan and frequency.
   Result DuplicateSoundBuffer(const Buffer& original, std::shared_ptr<Buffer>& duplicate);

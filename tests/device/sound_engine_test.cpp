@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -282,6 +284,56 @@ TEST_F(SoundEngine, PlaySoundFilePlaysOnceAndForgetsTheSound) {
   Render(20);
   Advance(1000);
   EXPECT_TRUE(g_DirectSound->sounds().empty());
+}
+
+// The memory of a destroyed sound may serve the next sound of its size: that sound still starts
+// as a new one, holding only its own samples, and memory someone still holds is left alone.
+TEST_F(SoundEngine, ASoundMadeAfterADestroyedOneOfItsSizeStartsAsANewOne) {
+  const ps::WaveFormat format = ps::MakePcmFormat(2, 44100, 16);
+  SetSoundMasterCeiling(-1000);
+  DSSound* first = Make(8, 10000, ps::DSBCAPS_CTRLPAN);
+  first->SetVolume(-3000);
+  first->buffer()->SetPan(-5000);
+  first->buffer()->Play(0, 0, ps::DSBPLAY_LOOPING);
+  Render(3);
+  first->SetName("first");
+  const int32_t firstSlot = first->slot();
+  first->Destroy();
+
+  DSSound* second = Make(8, 4000, ps::DSBCAPS_CTRLPAN);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->slot(), firstSlot + 1);
+  EXPECT_EQ(second->name(), nullptr);
+  EXPECT_EQ(second->volume(), 0);
+  EXPECT_EQ(BufferVolume(second), -1000);
+  EXPECT_EQ(second->GetStatus(), 0u);
+  int32_t pan = 1;
+  uint32_t position = 1;
+  second->buffer()->GetPan(&pan);
+  second->buffer()->GetCurrentPosition(&position, nullptr);
+  EXPECT_EQ(pan, 0);
+  EXPECT_EQ(position, 0u);
+  EXPECT_EQ(Render(1)[0], 0) << "nothing plays until the new sound is played";
+  second->buffer()->SetVolume(0);
+  second->buffer()->Play(0, 0, 0);
+  EXPECT_EQ(Render(1), (std::vector<int16_t>{4000, 4000}));
+  second->Destroy();
+
+  DSSound* silent = nullptr;
+  ASSERT_EQ(g_DirectSound->CreateBuffer(&silent, ps::DSBCAPS_CTRLPAN, &format, nullptr, 32), S_OK);
+  silent->buffer()->Play(0, 0, 0);
+  EXPECT_EQ(Render(8), std::vector<int16_t>(16, 0)) << "a sound made without samples is silent";
+  silent->Destroy();
+
+  SetSoundMasterCeiling(0);
+  DSSound* music = Make(8, 1234);
+  const std::shared_ptr<ps::Buffer> held = music->sharedBuffer();
+  music->Destroy();
+  DSSound* next = Make(8, 99);
+  EXPECT_NE(next->buffer(), held.get());
+  held->Play(0, 0, 0);
+  EXPECT_EQ(Render(1), (std::vector<int16_t>{1234, 1234})) << "the held buffer keeps its own samples";
+  EXPECT_EQ(g_DirectSound->sounds(), (std::list<DSSound*>{next}));
 }
 
 TEST_F(SoundEngine, ReinitialisingDestroysEverySound) {

@@ -281,6 +281,91 @@ TEST_F(SoundMixer, ADroppedBufferLeavesTheMix) {
   EXPECT_EQ(Render(1)[0], 0);
 }
 
+TEST_F(SoundMixer, ARenewedBufferIsSilentStoppedAndAtItsStartAgain) {
+  auto buffer = Make16(std::vector<int16_t>(12, 3000), 2);
+  buffer->SetVolume(-2000);
+  buffer->SetPan(3000);
+  buffer->SetFrequency(22050);
+  buffer->Play(0, 0, ps::DSBPLAY_LOOPING);
+  Render(2);
+  ps::BufferDescription description;
+  description.flags = kControls;
+  description.bytes = 24;
+  description.format = ps::MakePcmFormat(2, 44100, 16);
+  ps::Buffer* const before = buffer.get();
+  ASSERT_TRUE(device_->RenewSoundBuffer(description, buffer));
+  EXPECT_EQ(buffer.get(), before);
+  uint32_t status = 1;
+  uint32_t position = 1;
+  int32_t volume = 1;
+  int32_t pan = 1;
+  uint32_t frequency = 0;
+  buffer->GetStatus(&status);
+  buffer->GetCurrentPosition(&position, nullptr);
+  buffer->GetVolume(&volume);
+  buffer->GetPan(&pan);
+  buffer->GetFrequency(&frequency);
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(position, 0u);
+  EXPECT_EQ(volume, 0);
+  EXPECT_EQ(pan, 0);
+  EXPECT_EQ(frequency, 44100u);
+  EXPECT_EQ(Render(1)[0], 0) << "a renewed buffer leaves the mix";
+  Write(*buffer, std::vector<int16_t>{100, -100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}.data(), 24);
+  buffer->Play(0, 0, 0);
+  const std::vector<int16_t> out = Render(2);
+  EXPECT_EQ(out, (std::vector<int16_t>{100, -100, 0, 0})) << "at full volume, centred, from the start";
+}
+
+TEST_F(SoundMixer, OnlyABufferNobodyElseHoldsOfTheSameDescriptionIsRenewed) {
+  ps::BufferDescription description;
+  description.flags = kControls;
+  description.bytes = 8;
+  description.format = ps::MakePcmFormat(2, 44100, 16);
+  std::unique_ptr<ps::Device> other;
+  ASSERT_EQ(ps::Device::Create(nullptr, other), ps::DS_OK);
+  std::shared_ptr<ps::Buffer> foreign;
+  ASSERT_EQ(other->CreateSoundBuffer(description, foreign), ps::DS_OK);
+  EXPECT_FALSE(device_->RenewSoundBuffer(description, foreign)) << "another device's buffer";
+  std::shared_ptr<ps::Buffer> none;
+  EXPECT_FALSE(device_->RenewSoundBuffer(description, none));
+
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    uint32_t bytes;
+    ps::WaveFormat format;
+    bool held;
+    bool duplicated;
+  };
+  const Case cases[] = {
+      {"held elsewhere", kControls, 8, ps::MakePcmFormat(2, 44100, 16), true, false},
+      {"its memory shared by a duplicate", kControls, 8, ps::MakePcmFormat(2, 44100, 16), false, true},
+      {"another size", kControls, 12, ps::MakePcmFormat(2, 44100, 16), false, false},
+      {"another rate", kControls, 8, ps::MakePcmFormat(2, 22050, 16), false, false},
+      {"other channels", kControls, 8, ps::MakePcmFormat(1, 44100, 16), false, false},
+      {"other flags", ps::DSBCAPS_CTRLVOLUME, 8, ps::MakePcmFormat(2, 44100, 16), false, false},
+  };
+  for (const Case& c : cases) {
+    auto buffer = Make16({700, 700, 700, 700}, 2);
+    std::shared_ptr<ps::Buffer> holder = c.held ? buffer : nullptr;
+    std::shared_ptr<ps::Buffer> duplicate;
+    if (c.duplicated) {
+      ASSERT_EQ(device_->DuplicateSoundBuffer(*buffer, duplicate), ps::DS_OK);
+    }
+    buffer->Play(0, 0, ps::DSBPLAY_LOOPING);
+    ps::BufferDescription asked;
+    asked.flags = c.flags;
+    asked.bytes = c.bytes;
+    asked.format = c.format;
+    ps::Buffer* const before = buffer.get();
+    EXPECT_FALSE(device_->RenewSoundBuffer(asked, buffer)) << c.what;
+    ASSERT_EQ(buffer.get(), before) << c.what;
+    EXPECT_EQ(Render(1)[0], 700) << c.what << ": left playing its samples";
+    buffer->Stop();
+  }
+}
+
 TEST_F(SoundMixer, PrimaryBufferTakesOnlyTheMixFormat) {
   std::unique_ptr<ps::PrimaryBuffer> primary;
   EXPECT_EQ(device_->CreatePrimaryBuffer(0, primary), ps::DSERR_INVALIDPARAM);
