@@ -1,10 +1,13 @@
 #include "battle_records/bt_text.h"
 
+#include <array>
 #include <cstdlib>
+#include <cwchar>
 #include <memory>
-#include <regex>
+#include <string_view>
 #include <unordered_set>
 
+#include "platform/codepage/codepage.h"
 #include "vlib/files/data_file.h"
 #include "vlib/files/file_layer.h"
 #include "vlib/log.h"
@@ -82,11 +85,98 @@ void load_group(bt_text_group_t& group, const packed_node_t::object_t& entries, 
   }
 }
 
-const std::wregex& placeholder(int kind) {
-  static const std::wregex patterns[] = {
-      std::wregex(L"<unit>"), std::wregex(L"<skill>"), std::wregex(L"<item>"), std::wregex(L"<item2>"),
-      std::wregex(L"<trap>"), std::wregex(L"<num>"),   std::wregex(L"<str>"),  std::wregex(L"<col>")};
-  return patterns[kind];
+constexpr std::array<std::wstring_view, 8> kPlaceholders = {L"<unit>", L"<skill>", L"<item>", L"<item2>",
+                                                            L"<trap>", L"<num>",  L"<str>",  L"<col>"};
+
+// Room a message keeps beyond its template, so that its fills seldom grow it again.
+constexpr std::size_t kFillRoom = 128;
+
+// "<wText>" becomes "Text" (at least one character, up to the first '>').
+void unwrap(std::wstring_view text, std::wstring& out) {
+  out.clear();
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == L'<' && at + 1 < text.size() && text[at + 1] == L'w') {
+      const std::size_t close = text.find(L'>', at + 2);
+      if (close == std::wstring_view::npos) break;
+      if (close > at + 2) {
+        out.append(text.substr(at + 2, close - at - 2));
+        at = close + 1;
+        continue;
+      }
+    }
+    out.push_back(text[at++]);
+  }
+  out.append(text.substr(std::min(at, text.size())));
+}
+
+// Drops the display markers "<d>", "<s>", "<w>", "<i>", each with at most one character before
+// its '>' ("<s1>").
+void drop_markers(std::wstring_view text, std::wstring& out) {
+  out.clear();
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == L'<' && at + 2 < text.size()) {
+      const wchar_t kind = text[at + 1];
+      if (kind == L'd' || kind == L's' || kind == L'w' || kind == L'i') {
+        if (text[at + 2] == L'>') {
+          at += 3;
+          continue;
+        }
+        if (at + 3 < text.size() && text[at + 3] == L'>') {
+          at += 4;
+          continue;
+        }
+      }
+    }
+    out.push_back(text[at++]);
+  }
+}
+
+// The wide forms of recently used narrow texts (the names and templates of a fight recur turn
+// after turn), converted once each; a template's form has its markers stripped already.
+class wide_texts_t {
+ public:
+  const std::wstring& name(const string_t& text) { return find(text, false); }
+  const std::wstring& message_template(const string_t& text) { return find(text, true); }
+
+ private:
+  struct entry_t {
+    string_t narrow;
+    bool stripped = false;
+    bool used = false;
+    std::wstring wide;
+  };
+
+  const std::wstring& find(const string_t& text, bool stripped) {
+    const std::string_view narrow = text.view();
+    for (entry_t& entry : entries_) {
+      if (entry.used && entry.stripped == stripped &&
+          (entry.narrow.c_str() == text.c_str() || entry.narrow.view() == narrow))
+        return entry.wide;
+    }
+    entry_t& entry = entries_[next_];
+    next_ = (next_ + 1) % entries_.size();
+    entry.narrow = text;
+    entry.stripped = stripped;
+    entry.used = true;
+    if (stripped) {
+      unwrap(velkor::to_wstring(text), scratch_);
+      drop_markers(scratch_, entry.wide);
+    } else {
+      entry.wide = velkor::to_wstring(text);
+    }
+    return entry.wide;
+  }
+
+  std::array<entry_t, 64> entries_;
+  std::size_t next_ = 0;
+  std::wstring scratch_;
+};
+
+wide_texts_t& wide_texts() {
+  thread_local wide_texts_t texts;
+  return texts;
 }
 
 const string_t& group1_name(int32_t id) { return get_bt_text(1, id); }
@@ -178,41 +268,45 @@ std::map<int32_t, std::vector<string_t>>& get_bt_text_arrays(int32_t group) {
 }
 
 bt_message_t get_bt_message(int32_t id, int32_t index) {
-  static const std::wregex wrapped(L"<w([^>]+)>");
-  static const std::wregex markers(L"<[dswi][^>]?>");
+  thread_local std::wstring unwrapped;
+  unwrap(wide_texts().name(get_bt_text_at(2, id, index)), unwrapped);
   bt_message_t message;
-  message.text = velkor::to_wstring(get_bt_text_at(2, id, index));
-  message.text = std::regex_replace(message.text, wrapped, L"$1");
-  message.text = std::regex_replace(message.text, markers, L"");
+  message.text.reserve(unwrapped.size() + kFillRoom);
+  drop_markers(unwrapped, message.text);
   return message;
 }
 
 string_t to_narrow_text(const bt_message_t& message) {
-  return velkor::string_cast_t<char, wchar_t>::convert(message.text);
+  // Straight into a kept buffer; text the code page cannot take goes the long way, which
+  // converts character by character.
+  thread_local std::string narrow;
+  if (message.text.empty()) return {};
+  if (!platform::codepage::from_wide(message.text, platform::codepage::kAnsi, narrow))
+    return velkor::string_cast_t<char, wchar_t>::convert(message.text);
+  return string_t(narrow);
 }
 
 bt_message_t& fill_tag(bt_message_t& message, int kind, const wchar_t* text, const wchar_t* colour) {
   if (kind < 0 || kind >= 8) return message;
-  std::wstring inserted = text != nullptr ? text : L"";
+  thread_local std::wstring inserted;
+  inserted.assign(text != nullptr ? text : L"");
   if (colour != nullptr) {
-    inserted = std::wstring(colour) + inserted + L"[]";
+    inserted.insert(0, colour);
+    inserted.append(L"[]");
     // The composed text must fit the fill buffer; one that does not is left empty.
     if (inserted.size() >= kFillCapacity) inserted.clear();
   }
   if (kind == tag_item) kind = message.item_fills++ == 0 ? tag_item : tag_item2;
-  // A '$' in the text must stay itself, not name a capture.
-  std::wstring replacement;
-  for (wchar_t c : inserted) {
-    replacement += c;
-    if (c == L'$') replacement += L'$';
+  const std::wstring_view tag = kPlaceholders[kind];
+  for (std::size_t at = message.text.find(tag); at != std::wstring::npos; at = message.text.find(tag, at)) {
+    message.text.replace(at, tag.size(), inserted);
+    at += inserted.size();
   }
-  message.text = std::regex_replace(message.text, placeholder(kind), replacement);
   return message;
 }
 
 bt_message_t& fill_tag_narrow(bt_message_t& message, int kind, const string_t& text, const wchar_t* colour) {
-  const std::wstring wide = velkor::to_wstring(text);
-  return fill_tag(message, kind, wide.c_str(), colour);
+  return fill_tag(message, kind, wide_texts().name(text).c_str(), colour);
 }
 
 bt_message_t& fill_unit_text(bt_message_t& message, int32_t id, const wchar_t* colour) {
@@ -247,8 +341,9 @@ bt_message_t& fill_skill_name(bt_message_t& message, int32_t id) {
 }
 
 bt_message_t& fill_num(bt_message_t& message, int32_t number) {
-  const std::wstring text = std::to_wstring(number);
-  return fill_tag(message, tag_num, text.c_str(), nullptr);
+  wchar_t text[16];
+  std::swprintf(text, std::size(text), L"%d", static_cast<int>(number));
+  return fill_tag(message, tag_num, text, nullptr);
 }
 
 bt_message_t& fill_col_text(bt_message_t& message, const wchar_t* text) {
