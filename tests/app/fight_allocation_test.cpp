@@ -65,12 +65,13 @@ constexpr int kIdleWarmFrames = 20;
 constexpr int kIdleCountedFrames = 40;
 constexpr int kWarmTurns = 4;
 constexpr int kCountedTurns = 6;
-// What a turn still allocates, a ceiling over the counted turns as a whole (about 9,900 a turn
+// What a turn still allocates, a ceiling over the counted turns as a whole (about 9,600 a turn
 // on the sample's fight): a defeat (the drop's figure loaded and the driver's shaders built for
-// what is drawn the first time, tens of thousands in its frame), the battle's messages and log
-// lines, sounds played. The view's orders, their queues and the suspend save written after the
-// player's command take their storage from pools and kept buffers.
-constexpr long kMostPerTurn = 12000;
+// what is drawn the first time, tens of thousands in its frame), the battle's log lines and the
+// sounds' engine objects. The view's orders, their queues, the suspend save written after the
+// player's command, the messages' text and the sounds' buffers take their storage from pools
+// and kept buffers.
+constexpr long kMostPerTurn = 11000;
 // The frames that play a turn out (figures walking, effects, the HUD following): the median one
 // allocates nothing now that the commands starting in it take pooled storage; a little margin.
 constexpr long kMostInTheMedianFrame = 2;
