@@ -134,44 +134,31 @@ void drop_markers(std::wstring_view text, std::wstring& out) {
 }
 
 // The wide forms of recently used narrow texts (the names and templates of a fight recur turn
-// after turn), converted once each; a template's form has its markers stripped already.
+// after turn), converted once each.
 class wide_texts_t {
  public:
-  const std::wstring& name(const string_t& text) { return find(text, false); }
-  const std::wstring& message_template(const string_t& text) { return find(text, true); }
-
- private:
-  struct entry_t {
-    string_t narrow;
-    bool stripped = false;
-    bool used = false;
-    std::wstring wide;
-  };
-
-  const std::wstring& find(const string_t& text, bool stripped) {
+  const std::wstring& find(const string_t& text) {
     const std::string_view narrow = text.view();
     for (entry_t& entry : entries_) {
-      if (entry.used && entry.stripped == stripped &&
-          (entry.narrow.c_str() == text.c_str() || entry.narrow.view() == narrow))
-        return entry.wide;
+      if (entry.used && entry.narrow.view() == narrow) return entry.wide;
     }
     entry_t& entry = entries_[next_];
     next_ = (next_ + 1) % entries_.size();
     entry.narrow = text;
-    entry.stripped = stripped;
     entry.used = true;
-    if (stripped) {
-      unwrap(velkor::to_wstring(text), scratch_);
-      drop_markers(scratch_, entry.wide);
-    } else {
-      entry.wide = velkor::to_wstring(text);
-    }
+    entry.wide = velkor::to_wstring(text);
     return entry.wide;
   }
 
+ private:
+  struct entry_t {
+    string_t narrow;
+    bool used = false;
+    std::wstring wide;
+  };
+
   std::array<entry_t, 64> entries_;
   std::size_t next_ = 0;
-  std::wstring scratch_;
 };
 
 wide_texts_t& wide_texts() {
@@ -269,7 +256,7 @@ std::map<int32_t, std::vector<string_t>>& get_bt_text_arrays(int32_t group) {
 
 bt_message_t get_bt_message(int32_t id, int32_t index) {
   thread_local std::wstring unwrapped;
-  unwrap(wide_texts().name(get_bt_text_at(2, id, index)), unwrapped);
+  unwrap(wide_texts().find(get_bt_text_at(2, id, index)), unwrapped);
   bt_message_t message;
   message.text.reserve(unwrapped.size() + kFillRoom);
   drop_markers(unwrapped, message.text);
@@ -306,7 +293,7 @@ bt_message_t& fill_tag(bt_message_t& message, int kind, const wchar_t* text, con
 }
 
 bt_message_t& fill_tag_narrow(bt_message_t& message, int kind, const string_t& text, const wchar_t* colour) {
-  return fill_tag(message, kind, wide_texts().name(text).c_str(), colour);
+  return fill_tag(message, kind, wide_texts().find(text).c_str(), colour);
 }
 
 bt_message_t& fill_unit_text(bt_message_t& message, int32_t id, const wchar_t* colour) {
