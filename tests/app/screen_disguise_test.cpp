@@ -529,6 +529,12 @@ TEST_F(ScreenDisguiseTest, MemoThatCannotBeWrittenIsKeptForTheNextMemoPad) {
   ASSERT_TRUE(ToggleDisguise());
   notepad = dynamic_cast<TDISGUISE_NOTEPAD_WINDOW*>(CurrentDisguise());
   EXPECT_EQ(win::GetWindowTextW(win::GetDlgItem(notepad->dialog(), kMemoEditId)), L"draft");
+
+  // Once the memo can be written again, the next close writes it and keeps nothing in memory
+  // (which the process's later memo pads would show instead of the file).
+  std::filesystem::remove_all(platform::codepage::wide_to_utf8(GetResourcePathW(0, L"memo.txt")));
+  ASSERT_TRUE(ToggleDisguise());
+  EXPECT_EQ(KeptMemoText(), L"");
 }
 
 TEST_F(ScreenDisguiseTest, FullScreenMemoPadRunsUntilRestoredThenEndsItsDisguise) {
