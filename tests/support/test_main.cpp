@@ -23,8 +23,14 @@ extern "C" int __lsan_is_turned_off() { return g_leaksAlreadyChecked ? 1 : 0; }
 
 // The sanitizer's record of dynamic TLS blocks goes stale against this C library: the tracer
 // then reads a block at a bogus address and crashes, depending on nothing but the program's
-// layout. The environment's options still take precedence.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+// layout.
+// The allocator keeps the pages of freed blocks instead of handing them back to the system every
+// few seconds: each hand-back is an madvise whose TLB flush interrupts every core the process
+// ran on, and the next allocations fault the pages in again, about a fifth of the processor time
+// of a whole-game test. The checks are the same; the environment's options still take precedence.
+extern "C" const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0:allocator_release_to_os_interval_ms=-1";
+}
 #endif
 
 namespace {
