@@ -22,7 +22,53 @@
 #include "platform/win/menu.h"
 #include "platform/win/message_box.h"
 
-using namespace platform::win;
+using platform::win::AppendMenuA;
+using platform::win::BCN_DROPDOWN;
+using platform::win::BN_CLICKED;
+using platform::win::BST_CHECKED;
+using platform::win::BST_UNCHECKED;
+using platform::win::BS_SPLITBUTTON;
+using platform::win::BS_TYPEMASK;
+using platform::win::CBN_SELCHANGE;
+using platform::win::CB_ADDSTRING;
+using platform::win::CB_GETCOUNT;
+using platform::win::CB_GETCURSEL;
+using platform::win::CB_GETITEMDATA;
+using platform::win::CB_RESETCONTENT;
+using platform::win::CB_SETCURSEL;
+using platform::win::CB_SETITEMDATA;
+using platform::win::CreatePopupMenu;
+using platform::win::DestroyMenu;
+using platform::win::Dialog;
+using platform::win::DialogControl;
+using platform::win::EnableWindow;
+using platform::win::HIWORD;
+using platform::win::HMENU;
+using platform::win::IDYES;
+using platform::win::INT_PTR;
+using platform::win::LOWORD;
+using platform::win::LPARAM;
+using platform::win::LRESULT;
+using platform::win::MB_DEFBUTTON2;
+using platform::win::MB_ICONQUESTION;
+using platform::win::MB_YESNO;
+using platform::win::MF_STRING;
+using platform::win::MessageBoxA;
+using platform::win::NMHDR;
+using platform::win::RECT;
+using platform::win::SW_HIDE;
+using platform::win::SW_SHOW;
+using platform::win::SendMessage;
+using platform::win::SetControlStyle;
+using platform::win::ShowWindow;
+using platform::win::TPM_RETURNCMD;
+using platform::win::TPM_RIGHTALIGN;
+using platform::win::UINT;
+using platform::win::WM_COMMAND;
+using platform::win::WM_DESTROY;
+using platform::win::WM_INITDIALOG;
+using platform::win::WM_NOTIFY;
+using platform::win::WPARAM;
 
 DisplayModeList fullscreenModeList;
 DisplayModeList shownModeList;
@@ -60,9 +106,9 @@ constexpr bool kVistaOrLater = true;
 constexpr bool kVistaOr7 = false;
 constexpr bool k9On12Supported = false;
 
-constexpr const wchar_t* kKey = kMainSettingsKey;
+constexpr const wchar_t* kDisplayKey = kMainSettingsKey;
 
-const HintEntry kHints[] = {
+const HintEntry kDisplayHints[] = {
     {1272, "画面全体を使ってゲームをプレイします。"},
     {1273, "最大の色数でゲームをプレイします。\r\nチェックを外すと画質は若干落ちますが、動作が軽くなることがあります。"},
     {1274, "ゲーム画面の解像度を選びます。\r\n下の方ほど高品質ですが、速度が低下することがあります。"},
@@ -109,14 +155,14 @@ struct PadEntry {
   platform::input::JoystickInstance joystick;
 };
 
-struct PageState {
+struct DisplayPageState {
   std::vector<PadEntry> pads;
   int pad_busy = 0;  // non-zero while the pad controls are being filled
   bool device_known = false;
 };
 
-PageState& State() {
-  static PageState state;
+DisplayPageState& DisplayState() {
+  static DisplayPageState state;
   return state;
 }
 
@@ -144,17 +190,17 @@ int BitsPerPixel(uint32_t format) {
 // A value with a default for when it is absent.
 int ReadOr(const char* name, int fallback) {
   int value = fallback;
-  ReadSettingDword(kKey, name, &value);
+  ReadSettingDword(kDisplayKey, name, &value);
   return value;
 }
 
-void DeleteValue(const char* name) { DeleteSetting(SettingsRoot::User, kKey, name); }
+void DeleteValue(const char* name) { DeleteSetting(SettingsRoot::User, kDisplayKey, name); }
 
-bool Checked(Dialog* page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
+bool DisplayChecked(Dialog* page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
-void SetCheck(Dialog* page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
+void SetDisplayCheck(Dialog* page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
-void Enable(Dialog* page, int id, bool on) {
+void DisplayEnable(Dialog* page, int id, bool on) {
   if (DialogControl* control = GetDlgItem(page, id)) EnableWindow(control, on);
 }
 
@@ -162,7 +208,7 @@ void Show(Dialog* page, int id, bool on) {
   if (DialogControl* control = GetDlgItem(page, id)) ShowWindow(control, on ? SW_SHOW : SW_HIDE);
 }
 
-bool Windowed() { return presentParameters.Windowed != 0; }
+bool DisplayWindowed() { return presentParameters.Windowed != 0; }
 
 void DefaultScreenSize() {
   GetDefaultScreenSize(&ScreenWidth, &ScreenHeight);
@@ -247,7 +293,7 @@ void ChooseFullscreenMode(const D3DDISPLAYMODE& desktop) {
 
 void FillResolutionBox(Dialog* window) {
   DialogControl* combo = GetDlgItem(window, kResolutionBox);
-  const bool windowed = Windowed();
+  const bool windowed = DisplayWindowed();
   const bool several = SeveralAdapters();
   for (size_t i = 0; i < shownModeList.size(); ++i) {
     const DisplayModeEntry& mode = shownModeList[i];
@@ -273,21 +319,21 @@ void FillResolutionBox(Dialog* window) {
 }
 
 void SetDisplayControls(Dialog* window, bool windowPossible) {
-  const bool fullscreen = !Windowed();
+  const bool fullscreen = !DisplayWindowed();
   const bool fullcolourPossible = !g_D3DApplication || (g_D3DApplication->capFlags & kCapFullscreenX8R8G8B8);
-  SetCheck(window, kFullscreenBox, fullscreen);
-  Enable(window, kFullscreenBox, windowPossible);
-  SetCheck(window, kFullcolorBox, kVistaOrLater || BitsPerPixel(presentParameters.BackBufferFormat) > 16);
-  Enable(window, kFullcolorBox, fullscreen && fullcolourPossible);
-  SetCheck(window, kVsyncBox, presentParameters.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
-  SetCheck(window, kHwCursorBox, HWCursor != 0);
-  SetCheck(window, kShaderBox, ShaderEnable != 0);
-  SetCheck(window, kWheelBox, WheelEnable != 0);
-  SetCheck(window, kMipMapBox, MipMap != 0);
-  SetCheck(window, kDwmBox, kVistaOr7 && DwmComposition == 0);
-  SetCheck(window, k9On12Box, k9On12Supported && D3D9On12 != 0);
-  SetCheck(window, kMovieSkipBox, MovieSkip != 0);
-  SetCheck(window, kEvrModeBox, EvrMode2 > 0 || (EvrMode2 == 0 && kVistaOrLater));
+  SetDisplayCheck(window, kFullscreenBox, fullscreen);
+  DisplayEnable(window, kFullscreenBox, windowPossible);
+  SetDisplayCheck(window, kFullcolorBox, kVistaOrLater || BitsPerPixel(presentParameters.BackBufferFormat) > 16);
+  DisplayEnable(window, kFullcolorBox, fullscreen && fullcolourPossible);
+  SetDisplayCheck(window, kVsyncBox, presentParameters.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
+  SetDisplayCheck(window, kHwCursorBox, HWCursor != 0);
+  SetDisplayCheck(window, kShaderBox, ShaderEnable != 0);
+  SetDisplayCheck(window, kWheelBox, WheelEnable != 0);
+  SetDisplayCheck(window, kMipMapBox, MipMap != 0);
+  SetDisplayCheck(window, kDwmBox, kVistaOr7 && DwmComposition == 0);
+  SetDisplayCheck(window, k9On12Box, k9On12Supported && D3D9On12 != 0);
+  SetDisplayCheck(window, kMovieSkipBox, MovieSkip != 0);
+  SetDisplayCheck(window, kEvrModeBox, EvrMode2 > 0 || (EvrMode2 == 0 && kVistaOrLater));
   Show(window, kDwmBox, kVistaOr7);
   Show(window, k9On12Box, k9On12Supported);
   Show(window, kMovieSkipBox, false);
@@ -296,40 +342,40 @@ void SetDisplayControls(Dialog* window, bool windowPossible) {
 }
 
 void SetNetworkControls(Dialog* page) {
-  SetCheck(page, kNetworkBox, ConnectNetwork != 0);
-  SetCheck(page, kAutoUpdateBox, AutoUpdate != 0);
-  Enable(page, kAutoUpdateBox, ConnectNetwork != 0);
+  SetDisplayCheck(page, kNetworkBox, ConnectNetwork != 0);
+  SetDisplayCheck(page, kAutoUpdateBox, AutoUpdate != 0);
+  DisplayEnable(page, kAutoUpdateBox, ConnectNetwork != 0);
 }
 
 // ---- commands ------------------------------------------------------------------------------------
 
 void StoreCheckboxGroup(Dialog* page) {
-  Vsync = Checked(page, kVsyncBox) ? 1 : 0;
-  HWCursor = Checked(page, kHwCursorBox) ? 1 : 0;
-  ShaderEnable = Checked(page, kShaderBox) ? 1 : 0;
-  WheelEnable = Checked(page, kWheelBox) ? 1 : 0;
-  MipMap = Checked(page, kMipMapBox) ? 1 : 0;
-  MovieSkip = Checked(page, kMovieSkipBox) ? 1 : 0;
-  EvrMode2 = Checked(page, kEvrModeBox) ? 1 : -1;
-  WriteSettingDword(Vsync, kKey, "Vsync");
-  WriteSettingDword(HWCursor, kKey, "HWCursor");
-  WriteSettingDword(ShaderEnable, kKey, "ShaderEnable");
-  WriteSettingDword(WheelEnable, kKey, "WheelEnable");
-  WriteSettingDword(MipMap, kKey, "MipMap");
-  WriteSettingDword(MovieSkip, kKey, "MovieSkip");
-  WriteSettingDword(EvrMode2, kKey, "EvrMode2");
+  Vsync = DisplayChecked(page, kVsyncBox) ? 1 : 0;
+  HWCursor = DisplayChecked(page, kHwCursorBox) ? 1 : 0;
+  ShaderEnable = DisplayChecked(page, kShaderBox) ? 1 : 0;
+  WheelEnable = DisplayChecked(page, kWheelBox) ? 1 : 0;
+  MipMap = DisplayChecked(page, kMipMapBox) ? 1 : 0;
+  MovieSkip = DisplayChecked(page, kMovieSkipBox) ? 1 : 0;
+  EvrMode2 = DisplayChecked(page, kEvrModeBox) ? 1 : -1;
+  WriteSettingDword(Vsync, kDisplayKey, "Vsync");
+  WriteSettingDword(HWCursor, kDisplayKey, "HWCursor");
+  WriteSettingDword(ShaderEnable, kDisplayKey, "ShaderEnable");
+  WriteSettingDword(WheelEnable, kDisplayKey, "WheelEnable");
+  WriteSettingDword(MipMap, kDisplayKey, "MipMap");
+  WriteSettingDword(MovieSkip, kDisplayKey, "MovieSkip");
+  WriteSettingDword(EvrMode2, kDisplayKey, "EvrMode2");
   if (kVistaOr7) {
-    DwmComposition = Checked(page, kDwmBox) ? 0 : 1;
-    WriteSettingDword(DwmComposition, kKey, "DwmComposition");
+    DwmComposition = DisplayChecked(page, kDwmBox) ? 0 : 1;
+    WriteSettingDword(DwmComposition, kDisplayKey, "DwmComposition");
   }
   if (k9On12Supported) {
-    D3D9On12 = Checked(page, k9On12Box) ? 1 : 0;
-    WriteSettingDword(D3D9On12, kKey, "D3D9On12");
+    D3D9On12 = DisplayChecked(page, k9On12Box) ? 1 : 0;
+    WriteSettingDword(D3D9On12, kDisplayKey, "D3D9On12");
   }
 }
 
 void OnFullscreenBox(Dialog* page) {
-  const bool fullscreen = Checked(page, kFullscreenBox);
+  const bool fullscreen = DisplayChecked(page, kFullscreenBox);
   if (!fullscreen) {
     const D3DDISPLAYMODE desktop = DesktopMode(0);
     if (static_cast<int64_t>(ScreenWidth) >= desktop.Width || static_cast<int64_t>(ScreenHeight) >= desktop.Height) {
@@ -340,7 +386,7 @@ void OnFullscreenBox(Dialog* page) {
     }
   }
   Fullscreen = fullscreen ? 1 : 0;
-  WriteSettingDword(Fullscreen, kKey, "Fullscreen");
+  WriteSettingDword(Fullscreen, kDisplayKey, "Fullscreen");
   RefreshDisplayPage(page);
 }
 
@@ -352,10 +398,10 @@ void OnResolutionChosen(Dialog* page) {
   ScreenHeight = static_cast<int>(mode.Height);
   RefreshRate = static_cast<int>(mode.RefreshRate);
   DisplayAdapter = static_cast<int>(mode.Adapter);
-  WriteSettingDword(ScreenWidth, kKey, "ScreenWidth");
-  WriteSettingDword(ScreenHeight, kKey, "ScreenHeight");
-  WriteSettingDword(RefreshRate, kKey, "RefreshRate");
-  WriteSettingDword(DisplayAdapter, kKey, "DisplayAdapter");
+  WriteSettingDword(ScreenWidth, kDisplayKey, "ScreenWidth");
+  WriteSettingDword(ScreenHeight, kDisplayKey, "ScreenHeight");
+  WriteSettingDword(RefreshRate, kDisplayKey, "RefreshRate");
+  WriteSettingDword(DisplayAdapter, kDisplayKey, "DisplayAdapter");
   UpdateScreenAspect();
   RefreshDisplayPage(page);
 }
@@ -387,11 +433,11 @@ void SetBestMode(Dialog* page, uint32_t adapter) {
   ScreenHeight = static_cast<int>(best.Height);
   RefreshRate = static_cast<int>(best.RefreshRate);
   DisplayAdapter = static_cast<int>(best.Adapter);
-  WriteSettingDword(Fullscreen, kKey, "Fullscreen");
-  WriteSettingDword(ScreenWidth, kKey, "ScreenWidth");
-  WriteSettingDword(ScreenHeight, kKey, "ScreenHeight");
-  WriteSettingDword(RefreshRate, kKey, "RefreshRate");
-  WriteSettingDword(DisplayAdapter, kKey, "DisplayAdapter");
+  WriteSettingDword(Fullscreen, kDisplayKey, "Fullscreen");
+  WriteSettingDword(ScreenWidth, kDisplayKey, "ScreenWidth");
+  WriteSettingDword(ScreenHeight, kDisplayKey, "ScreenHeight");
+  WriteSettingDword(RefreshRate, kDisplayKey, "RefreshRate");
+  WriteSettingDword(DisplayAdapter, kDisplayKey, "DisplayAdapter");
   UpdateScreenAspect();
   RefreshDisplayPage(page);
 }
@@ -417,20 +463,20 @@ void OnBestModeMenu(Dialog* page) {
 
 void OnStandardMode(Dialog* page) {
   DefaultScreenSize();
-  if (SettingExists(kKey, "Fullscreen")) WriteSettingDword(0, kKey, "Fullscreen");
+  if (SettingExists(kDisplayKey, "Fullscreen")) WriteSettingDword(0, kDisplayKey, "Fullscreen");
   Fullscreen = 0;
   RefreshRate = 0;
   DisplayAdapter = 0;
-  WriteSettingDword(ScreenWidth, kKey, "ScreenWidth");
-  WriteSettingDword(ScreenHeight, kKey, "ScreenHeight");
-  WriteSettingDword(0, kKey, "RefreshRate");
-  WriteSettingDword(0, kKey, "DisplayAdapter");
+  WriteSettingDword(ScreenWidth, kDisplayKey, "ScreenWidth");
+  WriteSettingDword(ScreenHeight, kDisplayKey, "ScreenHeight");
+  WriteSettingDword(0, kDisplayKey, "RefreshRate");
+  WriteSettingDword(0, kDisplayKey, "DisplayAdapter");
   RefreshDisplayPage(page);
 }
 
 void OnPadEnable(Dialog* page) {
-  const bool on = Checked(page, kPadEnableBox);
-  if (!on || SettingExists(kKey, "PadEnable")) WriteSettingDword(on ? 1 : 0, kKey, "PadEnable");
+  const bool on = DisplayChecked(page, kPadEnableBox);
+  if (!on || SettingExists(kDisplayKey, "PadEnable")) WriteSettingDword(on ? 1 : 0, kDisplayKey, "PadEnable");
   RefreshPadList(page);
 }
 
@@ -448,30 +494,30 @@ void OnPadChosen(Dialog* page) {
   const LRESULT index = SendDlgItemMessageA(page, kPadListBox, CB_GETCURSEL, 0, 0);
   if (index < 0) return;
   const LRESULT data = SendDlgItemMessageA(page, kPadListBox, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
-  const std::vector<PadEntry>& pads = State().pads;
+  const std::vector<PadEntry>& pads = DisplayState().pads;
   if (data < 0 || static_cast<size_t>(data) >= pads.size()) return;
   const PadEntry& pad = pads[static_cast<size_t>(data)];
   if (pad.controller) {
     const uint32_t port = pad.port;
-    WriteSettingBinary(&port, sizeof port, kKey, "PadIdentity");
+    WriteSettingBinary(&port, sizeof port, kDisplayKey, "PadIdentity");
   } else {
-    WriteSettingBinary(pad.joystick.guid.bytes.data(), 16, kKey, "PadIdentity");
+    WriteSettingBinary(pad.joystick.guid.bytes.data(), 16, kDisplayKey, "PadIdentity");
   }
 }
 
-void StoreNetworkValue(int value, const char* name) { WriteSettingUnlessDefault(value, 1, kKey, name); }
+void StoreNetworkValue(int value, const char* name) { WriteSettingUnlessDefault(value, 1, kDisplayKey, name); }
 
 void OnNetworkBox(Dialog* page) {
-  ConnectNetwork = Checked(page, kNetworkBox) ? 1 : 0;
+  ConnectNetwork = DisplayChecked(page, kNetworkBox) ? 1 : 0;
   StoreNetworkValue(ConnectNetwork, "ConnectNetwork");
-  ConnectNetworkStored = SettingExists(kKey, "ConnectNetwork");
+  ConnectNetworkStored = SettingExists(kDisplayKey, "ConnectNetwork");
   SetNetworkControls(page);
 }
 
 void OnAutoUpdateBox(Dialog* page) {
-  AutoUpdate = Checked(page, kAutoUpdateBox) ? 1 : 0;
+  AutoUpdate = DisplayChecked(page, kAutoUpdateBox) ? 1 : 0;
   StoreNetworkValue(AutoUpdate, "AutoUpdate");
-  AutoUpdateStored = SettingExists(kKey, "AutoUpdate");
+  AutoUpdateStored = SettingExists(kDisplayKey, "AutoUpdate");
   SetNetworkControls(page);
   if (ConnectNetwork && AutoUpdate && update_runner(nullptr)) {
     Dialog* root = page;
@@ -484,10 +530,10 @@ void OnDrawMode(Dialog* page) {
   const LRESULT index = SendDlgItemMessageA(page, kDrawModeBox, CB_GETCURSEL, 0, 0);
   if (index < 0 || index >= static_cast<LRESULT>(std::size(kDrawPresets))) return;
   const DrawPreset& preset = kDrawPresets[index];
-  WriteSettingDword(static_cast<int>(index), kKey, "DrawMode");
-  WriteSettingDword(preset.depth_format, kKey, "DepthFormat");
-  WriteSettingDword(preset.field_reduce, kKey, "FieldReduce");
-  WriteSettingDword(preset.char_reduce, kKey, "CharReduce");
+  WriteSettingDword(static_cast<int>(index), kDisplayKey, "DrawMode");
+  WriteSettingDword(preset.depth_format, kDisplayKey, "DepthFormat");
+  WriteSettingDword(preset.field_reduce, kDisplayKey, "FieldReduce");
+  WriteSettingDword(preset.char_reduce, kDisplayKey, "CharReduce");
   RefreshDisplayPage(page);
 }
 
@@ -511,26 +557,26 @@ void OnResetPage(Dialog* page) {
   RefreshRate = 0;
   DisplayAdapter = 0;
   if (IsWindowEnabled(GetDlgItem(page, kHwCursorBox))) {
-    SetCheck(page, kHwCursorBox, true);
+    SetDisplayCheck(page, kHwCursorBox, true);
     HWCursor = 1;
-    WriteSettingUnlessDefault(HWCursor, 1, kKey, "HWCursor");
+    WriteSettingUnlessDefault(HWCursor, 1, kDisplayKey, "HWCursor");
   }
   DrawMode = DepthFormat = FieldReduce = CharReduce = 0;
-  WriteSettingDword(0, kKey, "DrawMode");
-  WriteSettingDword(0, kKey, "DepthFormat");
-  WriteSettingDword(0, kKey, "FieldReduce");
-  WriteSettingDword(0, kKey, "CharReduce");
+  WriteSettingDword(0, kDisplayKey, "DrawMode");
+  WriteSettingDword(0, kDisplayKey, "DepthFormat");
+  WriteSettingDword(0, kDisplayKey, "FieldReduce");
+  WriteSettingDword(0, kDisplayKey, "CharReduce");
   RefreshDisplayPage(page);
   for (const char* name : {"PadEnable", "PadState", "PadIdentity"}) DeleteValue(name);
   RefreshPadList(page);
   ConnectNetwork = AutoUpdate = 1;
-  WriteSettingDword(1, kKey, "ConnectNetwork");
-  WriteSettingDword(1, kKey, "AutoUpdate");
+  WriteSettingDword(1, kDisplayKey, "ConnectNetwork");
+  WriteSettingDword(1, kDisplayKey, "AutoUpdate");
   ConnectNetworkStored = AutoUpdateStored = true;
   SetNetworkControls(page);
 }
 
-INT_PTR OnCommand(Dialog* page, WPARAM wparam) {
+INT_PTR OnDisplayCommand(Dialog* page, WPARAM wparam) {
   const int id = LOWORD(wparam);
   const UINT code = HIWORD(wparam);
   switch (id) {
@@ -593,13 +639,13 @@ CDialogFont& ResolutionFont() {
   return font;
 }
 
-void OnInit(Dialog* page) {
+void OnDisplayInit(Dialog* page) {
   ReparentToGrandparent(page);
   ResolutionFont().Attach(GetDlgItem(page, kResolutionBox), "ＭＳ ゴシック", 12);
-  AttachHints(page, kHints);
+  AttachHints(page, kDisplayHints);
   RefreshDisplayPage(page);
   {
-    PageState& state = State();
+    DisplayPageState& state = DisplayState();
     ++state.pad_busy;
     SendDlgItemMessageA(page, kPadChoiceBox, CB_RESETCONTENT, 0, 0);
     LRESULT index = SendDlgItemMessageA(page, kPadChoiceBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("自動"));
@@ -613,8 +659,8 @@ void OnInit(Dialog* page) {
   SetNetworkControls(page);
 }
 
-void OnDestroy(Dialog* page) {
-  Enable(page, kPadListBox, false);
+void OnDisplayDestroy(Dialog* page) {
+  DisplayEnable(page, kPadListBox, false);
   ResolutionFont().Release();
 }
 
@@ -701,7 +747,7 @@ std::string DisplayModeItemText(const DisplayModeEntry& mode, bool windowed, boo
 }
 
 void RefreshDisplayPage(Dialog* window) {
-  PageState& state = State();
+  DisplayPageState& state = DisplayState();
   // Step 1: no 9-on-12 here, so the Direct3D object never needs replacing.
   D3D9On12 = 0;
 
@@ -720,9 +766,9 @@ void RefreshDisplayPage(Dialog* window) {
   presentParameters.Windowed = Fullscreen ? 0 : 1;
   Vsync = ReadOr("Vsync", 1);
   presentParameters.PresentationInterval = Vsync ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE;
-  ReadSettingDword(kKey, "HWCursor", &HWCursor);
-  ReadSettingDword(kKey, "ShaderEnable", &ShaderEnable);
-  ReadSettingDword(kKey, "WheelEnable", &WheelEnable);
+  ReadSettingDword(kDisplayKey, "HWCursor", &HWCursor);
+  ReadSettingDword(kDisplayKey, "ShaderEnable", &ShaderEnable);
+  ReadSettingDword(kDisplayKey, "WheelEnable", &WheelEnable);
 
   LoadPresentSettings();
 
@@ -738,13 +784,13 @@ void RefreshDisplayPage(Dialog* window) {
   const D3DDISPLAYMODE desktop = DesktopMode(0);
   RefreshRate = ReadOr("RefreshRate", 0);
   DisplayAdapter = ReadOr("DisplayAdapter", 0);
-  ReadSettingDword(kKey, "ScreenWidth", &ScreenWidth);
-  ReadSettingDword(kKey, "ScreenHeight", &ScreenHeight);
+  ReadSettingDword(kDisplayKey, "ScreenWidth", &ScreenWidth);
+  ReadSettingDword(kDisplayKey, "ScreenHeight", &ScreenHeight);
   if (DisplayAdapter < 0 || static_cast<uint32_t>(DisplayAdapter) >= AdapterCount()) {
     DisplayAdapter = 0;
     RefreshRate = 0;
   }
-  if (Windowed()) {
+  if (DisplayWindowed()) {
     DisplayAdapter = 0;
     RefreshRate = static_cast<int>(desktop.RefreshRate);
   } else if (RefreshRate == 0) {
@@ -759,7 +805,7 @@ void RefreshDisplayPage(Dialog* window) {
     bestAdapter = std::max_element(fullscreenModeList.begin(), fullscreenModeList.end(), &RanksBelow)->Adapter;
   }
 
-  if (Windowed()) {
+  if (DisplayWindowed()) {
     BuildWindowList(known, desktop);
   } else {
     ChooseFullscreenMode(desktop);
@@ -778,15 +824,15 @@ void RefreshDisplayPage(Dialog* window) {
 
 bool DisplayModeListEmpty() { return shownModeList.empty(); }
 
-void WritePadState(int value) { WriteSettingUnlessDefault(value, 0, kKey, "PadState"); }
+void WritePadState(int value) { WriteSettingUnlessDefault(value, 0, kDisplayKey, "PadState"); }
 
 void RefreshPadList(Dialog* window) {
-  PageState& state = State();
+  DisplayPageState& state = DisplayState();
   if (state.pad_busy != 0) return;
   ++state.pad_busy;
   const PadSettingsPair settings = ReadPadSettings();
-  SetCheck(window, kPadEnableBox, settings.enabled);
-  Enable(window, kPadChoiceBox, settings.enabled);
+  SetDisplayCheck(window, kPadEnableBox, settings.enabled);
+  DisplayEnable(window, kPadChoiceBox, settings.enabled);
   DialogControl* choice = GetDlgItem(window, kPadChoiceBox);
   const LRESULT choices = SendMessage(choice, CB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < choices; ++i) {
@@ -800,7 +846,7 @@ void RefreshPadList(Dialog* window) {
   EnableWindow(list, settings.enabled);
   const InputPadSettings identity = ReadPadIdentity();
   if (settings.enabled && settings.choose > 0 && identity.identity_kind > 0) {
-    if (SettingExists(kKey, "PadState")) WriteSettingDword(0, kKey, "PadState");
+    if (SettingExists(kDisplayKey, "PadState")) WriteSettingDword(0, kDisplayKey, "PadState");
     for (uint32_t port = 0; port < platform::input::kMaxControllerUsers; ++port) {
       const uint32_t result = platform::input::GetControllerCapabilities(port);
       if (result != platform::input::kErrorSuccess && result != platform::input::kErrorDeviceNotConnected) continue;
@@ -847,7 +893,7 @@ void RefreshPadList(Dialog* window) {
     }
     FitComboDropWidth(list);
     EnableWindow(list, true);
-    WriteSettingDword(1, kKey, "PadState");
+    WriteSettingDword(1, kDisplayKey, "PadState");
   }
   --state.pad_busy;
 }
@@ -855,10 +901,10 @@ void RefreshPadList(Dialog* window) {
 INT_PTR LauncherSettingsPageProc(Dialog* page, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG:
-      OnInit(page);
+      OnDisplayInit(page);
       return 1;
     case WM_COMMAND:
-      return OnCommand(page, wparam);
+      return OnDisplayCommand(page, wparam);
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
       if (header && header->idFrom == kBestModeButton && header->code == BCN_DROPDOWN) {
@@ -868,7 +914,7 @@ INT_PTR LauncherSettingsPageProc(Dialog* page, UINT message, WPARAM wparam, LPAR
       return 0;
     }
     case WM_DESTROY:
-      OnDestroy(page);
+      OnDisplayDestroy(page);
       return 0;
     default:
       return 0;

@@ -11,13 +11,13 @@ namespace {
 
 // "Aaあぁアァ亜宇＿": tall and short kana, a kanji and a low bar show where the line box cuts.
 constexpr const wchar_t* kSample = L"Aa\u3042\u3041\u30A2\u30A1\u4E9C\u5B87\uFF3F";
-constexpr int kDefaultWeight = 400;
+constexpr int kPreviewDefaultWeight = 400;
 
 // Draws the sample's coverage (255 = ink) centred on `centre`.
 void DrawSample(Gdiplus::Graphics& canvas, const PreviewSample& sample, float centre, int top, int fontHeight) {
   LOGFONTA description{};
   description.lfHeight = -fontHeight;
-  description.lfWeight = sample.weight > 0 ? sample.weight : kDefaultWeight;
+  description.lfWeight = sample.weight > 0 ? sample.weight : kPreviewDefaultWeight;
   description.lfCharSet = SHIFTJIS_CHARSET;
   description.lfQuality = ANTIALIASED_QUALITY;
   std::memcpy(description.lfFaceName, sample.face.data(), std::min(sample.face.size(), sizeof description.lfFaceName - 1));

@@ -22,7 +22,29 @@
 #include "vlib/log.h"
 #include "vlib/files/resource_names.h"
 
-using namespace platform::win;
+using platform::win::ControlKind;
+using platform::win::Dialog;
+using platform::win::DialogControl;
+using platform::win::GetControlRect;
+using platform::win::INT_PTR;
+using platform::win::LPARAM;
+using platform::win::NMHDR;
+using platform::win::NMLINK;
+using platform::win::NM_CLICK;
+using platform::win::NM_RETURN;
+using platform::win::RECT;
+using platform::win::SetWindowTextW;
+using platform::win::UINT;
+using platform::win::WM_DESTROY;
+using platform::win::WM_INITDIALOG;
+using platform::win::WM_NOTIFY;
+using platform::win::WM_TIMER;
+using platform::win::WM_USER;
+using platform::win::WPARAM;
+using platform::win::WS_CHILD;
+using platform::win::WS_TABSTOP;
+using platform::win::WS_VISIBLE;
+using platform::win::WS_VSCROLL;
 
 namespace {
 
@@ -220,7 +242,7 @@ bool UsesServer() {
   return ConnectNetwork && GetInfoServerUrl(base, "InformationPage");
 }
 
-void OnInitDialog(Dialog* page) {
+void OnInformationInitDialog(Dialog* page) {
   ReparentToGrandparent(page);
   const bool server = UsesServer();
   const std::string url = BuildInformationPageUrlFor(server);
@@ -259,7 +281,7 @@ void OnFetchTimer(Dialog* page) {
   ShowResult(page, result, fetch->url);
 }
 
-void OnDestroy(Dialog* page) {
+void OnInformationDestroy(Dialog* page) {
   KillTimer(page, kFetchTimer);
   PendingFetches().erase(page);
 }
@@ -380,7 +402,7 @@ void InstallLauncherInformationPage() { SetLauncherPageFactory(&CreateInformatio
 INT_PTR InfoPageDialogProc(Dialog* page, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG:
-      OnInitDialog(page);
+      OnInformationInitDialog(page);
       return 1;
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
@@ -395,7 +417,7 @@ INT_PTR InfoPageDialogProc(Dialog* page, UINT message, WPARAM wparam, LPARAM lpa
       if (wparam == kFetchTimer) OnFetchTimer(page);
       return 1;
     case WM_DESTROY:
-      OnDestroy(page);
+      OnInformationDestroy(page);
       return 0;
     case WM_USER + 25:
       // The page's text follows the dialog's own scale; nothing to re-apply.

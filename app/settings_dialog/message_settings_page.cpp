@@ -25,7 +25,60 @@
 #include "vlib/registry_settings.h"
 #include "vlib/text/text_helpers.h"
 
-using namespace platform::win;
+using platform::win::BST_CHECKED;
+using platform::win::BST_UNCHECKED;
+using platform::win::CBN_SELCHANGE;
+using platform::win::CB_ADDSTRING;
+using platform::win::CB_GETCURSEL;
+using platform::win::CB_RESETCONTENT;
+using platform::win::CB_SETCURSEL;
+using platform::win::ControlKind;
+using platform::win::DS_CENTER;
+using platform::win::Dialog;
+using platform::win::DialogControl;
+using platform::win::DialogItemTemplate;
+using platform::win::DialogTemplate;
+using platform::win::EM_LIMITTEXT;
+using platform::win::EM_SETSEL;
+using platform::win::EN_CHANGE;
+using platform::win::GetTickCount;
+using platform::win::HIWORD;
+using platform::win::IDCANCEL;
+using platform::win::IDOK;
+using platform::win::IDYES;
+using platform::win::INT_PTR;
+using platform::win::LOWORD;
+using platform::win::LPARAM;
+using platform::win::LRESULT;
+using platform::win::MAKELPARAM;
+using platform::win::MB_DEFBUTTON2;
+using platform::win::MB_ICONQUESTION;
+using platform::win::MB_YESNO;
+using platform::win::MessageBoxA;
+using platform::win::RECT;
+using platform::win::SWP_NOMOVE;
+using platform::win::SWP_NOSIZE;
+using platform::win::TBM_GETPOS;
+using platform::win::TBM_SETPOS;
+using platform::win::TBM_SETRANGE;
+using platform::win::TBM_SETTICFREQ;
+using platform::win::UDM_SETRANGE32;
+using platform::win::UINT;
+using platform::win::WM_CLOSE;
+using platform::win::WM_COMMAND;
+using platform::win::WM_DESTROY;
+using platform::win::WM_DPICHANGED;
+using platform::win::WM_HSCROLL;
+using platform::win::WM_INITDIALOG;
+using platform::win::WM_TIMER;
+using platform::win::WPARAM;
+using platform::win::WS_CAPTION;
+using platform::win::WS_DISABLED;
+using platform::win::WS_POPUP;
+using platform::win::WS_SYSMENU;
+using platform::win::WS_TABSTOP;
+using platform::win::WS_VSCROLL;
+using platform::win::kMaxControlImageSide;
 
 namespace {
 
@@ -46,11 +99,11 @@ constexpr int kAutoSpeedBar = 1260;
 constexpr int kNoVoiceSkipBox = 1261;
 constexpr int kRubyBox = 1262;
 constexpr int kReadColourBox = 1263;
-constexpr int kResetButton = 1265;
+constexpr int kMessageResetButton = 1265;
 constexpr uintptr_t kSampleTimer = 3;
 constexpr UINT kSamplePeriodMs = 10;
 
-constexpr const wchar_t* kKey = kMainSettingsKey;
+constexpr const wchar_t* kMessageKey = kMainSettingsKey;
 constexpr uint32_t kDefaultWndColor = 0x99FFFFFF;
 // "MessageFont" is a 60-byte font description; the face name sits at offset 28 (32 bytes).
 constexpr size_t kFaceOffset = 28;
@@ -71,7 +124,7 @@ constexpr double kCharDelays[] = {0.115, 0.095, 0.08, 0.065, 0.05, 0.04, 0.03, 0
 constexpr const char* kSampleText = "メッセージ表示のサンプルです。";
 constexpr int kSampleChars = 15;  // all double-byte
 
-const HintEntry kHints[] = {
+const HintEntry kMessageHints[] = {
     {1257, "早送りモードの時、まだ読んでいないメッセージも早送りします。\r\nCtrlキーを押している時は、この設定にかかわらず早送りします。"},
     {1258, "早送りモードをできるだけ解除しないようにします。"},
     {1262, "難しい漢字にルビを振ります。\r\n次のメッセージから有効になります。"},
@@ -89,7 +142,7 @@ const HintEntry kHints[] = {
     kCloseHint,
 };
 
-struct PageState {
+struct MessagePageState {
   WndColorHsvRecord colour{};  // the working copy
   int shown = -1;              // sample characters shown; -1 restarts
   double accumulated = 0.0;
@@ -97,13 +150,13 @@ struct PageState {
   bool ticked = false;  // the process's first tick counts no time
 };
 
-PageState& State() {
-  static PageState state;
+MessagePageState& MessageState() {
+  static MessagePageState state;
   return state;
 }
 
-void SetCheck(Dialog* page, int id, int on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
-int Checked(Dialog* page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0; }
+void SetMessageCheck(Dialog* page, int id, int on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
+int MessageChecked(Dialog* page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0; }
 
 void ShowAutoSpeedLabel(Dialog* page, int row) {
   char text[64];
@@ -119,7 +172,7 @@ void ShowFont(Dialog* page) {
 
 // The game window shows the new colour behind the dialog at once.
 void ApplyColour() {
-  WndColorHSV = State().colour;
+  WndColorHSV = MessageState().colour;
   WndColor = HsvToArgb(WndColorHSV);
   ApplyMessageWindowColor();
   RunFrameNow(false);
@@ -136,7 +189,7 @@ void SetDensity(Dialog* page, int value) {
     SetDlgItemInt(page, kDensityField, value, false);
     SendDlgItemMessageA(page, kDensityField, EM_SETSEL, static_cast<WPARAM>(-1), -1);
   }
-  PageState& state = State();
+  MessagePageState& state = MessageState();
   if (state.colour.alpha != value) {
     state.colour.alpha = value;
     ApplyColour();
@@ -144,13 +197,13 @@ void SetDensity(Dialog* page, int value) {
 }
 
 void ShowSample(Dialog* page) {
-  const int shown = std::clamp(State().shown, 0, kSampleChars);
+  const int shown = std::clamp(MessageState().shown, 0, kSampleChars);
   const std::string text(kSampleText, static_cast<size_t>(shown) * 2);
   SetDlgItemTextA(page, kSampleField, text.c_str());
 }
 
 void TickSample(Dialog* page) {
-  PageState& state = State();
+  MessagePageState& state = MessageState();
   const uint32_t now = GetTickCount();
   const double elapsed = state.ticked ? static_cast<uint32_t>(now - state.previous_tick) / 1000.0 : 0.0;
   state.ticked = true;
@@ -175,14 +228,14 @@ void TickSample(Dialog* page) {
 }
 
 void SetControls(Dialog* page) {
-  SendDlgItemMessageA(page, kDensityBar, TBM_SETPOS, 1, State().colour.alpha);
-  SetDlgItemInt(page, kDensityField, State().colour.alpha, false);
-  SetCheck(page, kButtonHideBox, MsgBtnAutoHide);
-  SetCheck(page, kSkipUnseenBox, MsgSkipUnseen);
-  SetCheck(page, kSkipLowCancelBox, MsgSkipLowCancel);
-  SetCheck(page, kNoVoiceSkipBox, MsgAutoNoVoiceToSkip);
-  SetCheck(page, kRubyBox, MsgUseRuby);
-  SetCheck(page, kReadColourBox, MsgAlreadyColor);
+  SendDlgItemMessageA(page, kDensityBar, TBM_SETPOS, 1, MessageState().colour.alpha);
+  SetDlgItemInt(page, kDensityField, MessageState().colour.alpha, false);
+  SetMessageCheck(page, kButtonHideBox, MsgBtnAutoHide);
+  SetMessageCheck(page, kSkipUnseenBox, MsgSkipUnseen);
+  SetMessageCheck(page, kSkipLowCancelBox, MsgSkipLowCancel);
+  SetMessageCheck(page, kNoVoiceSkipBox, MsgAutoNoVoiceToSkip);
+  SetMessageCheck(page, kRubyBox, MsgUseRuby);
+  SetMessageCheck(page, kReadColourBox, MsgAlreadyColor);
   SendDlgItemMessageA(page, kTextSpeedBar, TBM_SETPOS, 1, TextSpeed);
   const int row = AutoSpeedIndex(MsgAutoUnit);
   SendDlgItemMessageA(page, kAutoSpeedBar, TBM_SETPOS, 1, row);
@@ -201,9 +254,9 @@ void FitPicture(Dialog* page) {
   SetWindowPos(picture, 0, 0, width, height, SWP_NOMOVE);
 }
 
-void OnInit(Dialog* page) {
-  InitSettingsPage(page, kHints);
-  PageState& state = State();
+void OnMessageInit(Dialog* page) {
+  InitSettingsPage(page, kMessageHints);
+  MessagePageState& state = MessageState();
   state.colour = WndColorHSV;
   SendDlgItemMessageA(page, kDensityBar, TBM_SETRANGE, 1, MAKELPARAM(0, 255));
   SendDlgItemMessageA(page, kDensityField, EM_LIMITTEXT, 3, 0);
@@ -220,7 +273,7 @@ void OnInit(Dialog* page) {
   FitPicture(page);
 }
 
-void OnScroll(Dialog* page, DialogControl* bar) {
+void OnMessageScroll(Dialog* page, DialogControl* bar) {
   const int position = static_cast<int>(SendMessage(bar, TBM_GETPOS, 0, 0));
   switch (GetDlgCtrlID(bar)) {
     case kTextSpeedBar:
@@ -241,11 +294,11 @@ void OnScroll(Dialog* page, DialogControl* bar) {
   }
 }
 
-void OnReset(Dialog* page) {
+void OnMessageReset(Dialog* page) {
   if (!ConfirmPageReset()) return;
   WndColor = kDefaultWndColor;
   WndColorHSV = kDefaultWndColorHSV;
-  State().colour = WndColorHSV;
+  MessageState().colour = WndColorHSV;
   ApplyMessageWindowColor();
   RunFrameNow(false);
   MsgUseRuby = 1;
@@ -254,35 +307,35 @@ void OnReset(Dialog* page) {
   MsgAutoUnit = kAutoSpeeds[kNormalSpeed].unit;
   MsgAutoInterval = kAutoSpeeds[kNormalSpeed].interval;
   SetControls(page);
-  DeleteSetting(SettingsRoot::User, kKey, "MessageFont");
+  DeleteSetting(SettingsRoot::User, kMessageKey, "MessageFont");
   MessageFontStored = false;
   LoadMessageFont();
   ShowFont(page);
   for (const char* name : {"MsgSkipUnseen", "MsgSkipLowCancel", "MsgUseRuby", "TextSpeed", "MsgAutoInterval",
                            "MsgAutoUnit", "MsgAutoNoVoiceToSkip", "MsgAlreadyColor", "MsgBtnAutoHide", "WndColor",
                            "WndColorHSV"}) {
-    DeleteSetting(SettingsRoot::User, kKey, name);
+    DeleteSetting(SettingsRoot::User, kMessageKey, name);
   }
 }
 
-void OnDestroy(Dialog* page) {
+void OnMessageDestroy(Dialog* page) {
   KillTimer(page, kSampleTimer);
-  MsgBtnAutoHide = Checked(page, kButtonHideBox);
-  MsgSkipUnseen = Checked(page, kSkipUnseenBox);
-  MsgSkipLowCancel = Checked(page, kSkipLowCancelBox);
-  MsgAutoNoVoiceToSkip = Checked(page, kNoVoiceSkipBox);
-  MsgUseRuby = Checked(page, kRubyBox);
-  MsgAlreadyColor = Checked(page, kReadColourBox);
-  WriteSettingUnlessDefault(MsgSkipUnseen, 0, kKey, "MsgSkipUnseen");
-  WriteSettingUnlessDefault(MsgSkipLowCancel, 0, kKey, "MsgSkipLowCancel");
-  WriteSettingUnlessDefault(MsgUseRuby, 1, kKey, "MsgUseRuby");
-  WriteSettingUnlessDefault(TextSpeed, 8, kKey, "TextSpeed");
-  WriteSettingUnlessDefault(MsgAutoInterval, 1000, kKey, "MsgAutoInterval");
-  WriteSettingUnlessDefault(MsgAutoUnit, 60, kKey, "MsgAutoUnit");
-  WriteSettingUnlessDefault(MsgAutoNoVoiceToSkip, 0, kKey, "MsgAutoNoVoiceToSkip");
-  WriteSettingUnlessDefault(MsgAlreadyColor, 0, kKey, "MsgAlreadyColor");
-  WriteSettingUnlessDefault(MsgBtnAutoHide, 0, kKey, "MsgBtnAutoHide");
-  WriteSettingUnlessDefault(static_cast<int>(WndColor), static_cast<int>(kDefaultWndColor), kKey, "WndColor");
+  MsgBtnAutoHide = MessageChecked(page, kButtonHideBox);
+  MsgSkipUnseen = MessageChecked(page, kSkipUnseenBox);
+  MsgSkipLowCancel = MessageChecked(page, kSkipLowCancelBox);
+  MsgAutoNoVoiceToSkip = MessageChecked(page, kNoVoiceSkipBox);
+  MsgUseRuby = MessageChecked(page, kRubyBox);
+  MsgAlreadyColor = MessageChecked(page, kReadColourBox);
+  WriteSettingUnlessDefault(MsgSkipUnseen, 0, kMessageKey, "MsgSkipUnseen");
+  WriteSettingUnlessDefault(MsgSkipLowCancel, 0, kMessageKey, "MsgSkipLowCancel");
+  WriteSettingUnlessDefault(MsgUseRuby, 1, kMessageKey, "MsgUseRuby");
+  WriteSettingUnlessDefault(TextSpeed, 8, kMessageKey, "TextSpeed");
+  WriteSettingUnlessDefault(MsgAutoInterval, 1000, kMessageKey, "MsgAutoInterval");
+  WriteSettingUnlessDefault(MsgAutoUnit, 60, kMessageKey, "MsgAutoUnit");
+  WriteSettingUnlessDefault(MsgAutoNoVoiceToSkip, 0, kMessageKey, "MsgAutoNoVoiceToSkip");
+  WriteSettingUnlessDefault(MsgAlreadyColor, 0, kMessageKey, "MsgAlreadyColor");
+  WriteSettingUnlessDefault(MsgBtnAutoHide, 0, kMessageKey, "MsgBtnAutoHide");
+  WriteSettingUnlessDefault(static_cast<int>(WndColor), static_cast<int>(kDefaultWndColor), kMessageKey, "WndColor");
   WriteWndColorHSV();
 }
 
@@ -291,7 +344,7 @@ void OnDestroy(Dialog* page) {
 constexpr int kFaceBox = 1001;
 constexpr int kStyleBox = 1002;
 constexpr int kSizeBox = 1003;
-constexpr int kDefaultWeight = 400;
+constexpr int kMessageDefaultWeight = 400;
 constexpr int kChooserFontHeight = 22;
 constexpr UINT kChooserStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER;
 
@@ -332,7 +385,7 @@ bool IsSlanted(const std::string& style) {
 }
 
 int CurrentWeight() {
-  if (!MessageFontStored) return kDefaultWeight;
+  if (!MessageFontStored) return kMessageDefaultWeight;
   int32_t weight = 0;
   std::memcpy(&weight, MessageFont + 16, sizeof weight);
   return weight;
@@ -387,7 +440,7 @@ void OnChooserOk(Dialog* dialog) {
   const MessageFontFamily& family = families[static_cast<size_t>(face)];
   const int weight = style >= 0 && static_cast<size_t>(style) < family.styles.size()
                          ? family.styles[static_cast<size_t>(style)].weight
-                         : kDefaultWeight;
+                         : kMessageDefaultWeight;
   StoreMessageFontChoice(family.face, weight);
   EndDialog(dialog, 1);
 }
@@ -468,7 +521,7 @@ void DrawPreview(Dialog* dialog) {
   bool ok = false;
   const int number = GetDlgItemInt(dialog, kPositionField, &ok, true);
   const PreviewSample current{MessageFontFace(), CurrentWeight(), ok ? static_cast<float>(number) / 100.0f : 0.0f};
-  const PreviewSample standard{DefaultMessageFontFace(), kDefaultWeight,
+  const PreviewSample standard{DefaultMessageFontFace(), kMessageDefaultWeight,
                                GetFontVerticalAdjust(DefaultMessageFontFace(), true)};
   const int fontHeight =
       PreviewFontHeight(ComputeBaseFontHeight(ScreenWidth, ScreenHeight), GetDialogDpiScale(dialog));
@@ -564,7 +617,7 @@ std::vector<MessageFontFamily> ListJapaneseFontFaces() {
 // family (8 bytes), then the face name (32 bytes).
 void StoreMessageFontChoice(const std::string& face, int weight) {
   if (face == DefaultMessageFontFace() && weight == DefaultMessageFont.logFont.lfWeight) {
-    DeleteSetting(SettingsRoot::User, kKey, "MessageFont");
+    DeleteSetting(SettingsRoot::User, kMessageKey, "MessageFont");
     MessageFontStored = false;
   } else {
     uint8_t record[kMessageFontSize] = {};
@@ -576,7 +629,7 @@ void StoreMessageFontChoice(const std::string& face, int weight) {
     std::memcpy(record + kFaceOffset, face.data(), std::min(face.size(), kFaceSize - 1));
     std::memcpy(MessageFont, record, sizeof record);
     MessageFontStored = true;
-    WriteSettingBinary(record, sizeof record, kKey, "MessageFont");
+    WriteSettingBinary(record, sizeof record, kMessageKey, "MessageFont");
   }
   LoadMessageFont();
 }
@@ -597,13 +650,13 @@ int AutoSpeedIndex(int unit) {
 INT_PTR MessagePageProc(Dialog* page, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG:
-      OnInit(page);
+      OnMessageInit(page);
       return 1;
     case WM_TIMER:
       if (wparam == kSampleTimer) TickSample(page);
       return 1;
     case WM_HSCROLL:
-      OnScroll(page, reinterpret_cast<DialogControl*>(lparam));
+      OnMessageScroll(page, reinterpret_cast<DialogControl*>(lparam));
       return 1;
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
@@ -614,8 +667,8 @@ INT_PTR MessagePageProc(Dialog* page, UINT message, WPARAM wparam, LPARAM lparam
             if (ok) SetDensity(page, value);
           }
           return 1;
-        case kResetButton:
-          OnReset(page);
+        case kMessageResetButton:
+          OnMessageReset(page);
           return 1;
         case kPositionButton:
           if (ShowModalDialog(kFontPositionDialogLayout, page, &FontPositionDialogProc, 0) != 0) ShowFont(page);
@@ -627,7 +680,7 @@ INT_PTR MessagePageProc(Dialog* page, UINT message, WPARAM wparam, LPARAM lparam
           return 0;
       }
     case WM_DESTROY:
-      OnDestroy(page);
+      OnMessageDestroy(page);
       return 0;
     default:
       return 0;

@@ -14,7 +14,35 @@
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/resources/image_cache.h"
 
-using namespace platform::win;
+using platform::win::BST_CHECKED;
+using platform::win::BST_UNCHECKED;
+using platform::win::CBN_SELCHANGE;
+using platform::win::CB_ADDSTRING;
+using platform::win::CB_GETCOUNT;
+using platform::win::CB_GETCURSEL;
+using platform::win::CB_GETITEMDATA;
+using platform::win::CB_RESETCONTENT;
+using platform::win::CB_SETCURSEL;
+using platform::win::CB_SETITEMDATA;
+using platform::win::Dialog;
+using platform::win::DialogControl;
+using platform::win::HIWORD;
+using platform::win::INT_PTR;
+using platform::win::LOWORD;
+using platform::win::LPARAM;
+using platform::win::LRESULT;
+using platform::win::MAKELPARAM;
+using platform::win::SW_HIDE;
+using platform::win::TBM_GETPOS;
+using platform::win::TBM_SETPOS;
+using platform::win::TBM_SETRANGE;
+using platform::win::TBM_SETTICFREQ;
+using platform::win::UINT;
+using platform::win::WM_COMMAND;
+using platform::win::WM_DESTROY;
+using platform::win::WM_HSCROLL;
+using platform::win::WM_INITDIALOG;
+using platform::win::WPARAM;
 
 namespace {
 
@@ -31,7 +59,7 @@ constexpr int kPauseBox = 1212;
 constexpr int kEffectBox = 1213;
 constexpr int kFilterMinBox = 1214;
 constexpr int kFilterMagBox = 1215;
-constexpr int kResetButton = 1216;
+constexpr int kOtherResetButton = 1216;
 constexpr int kUndressBox = 1318;
 constexpr int kLimitCgBox = 1321;
 constexpr int kShadowBox = 1330;
@@ -47,7 +75,7 @@ constexpr int kImageCacheBox = 1352;
 constexpr int kExclamationBox = 1358;
 constexpr int kSortBox = 1359;
 
-constexpr const wchar_t* kKey = kMainSettingsKey;
+constexpr const wchar_t* kOtherKey = kMainSettingsKey;
 constexpr int kDefaultFilter = 1;
 constexpr int kDefaultCursorImage = 2;
 
@@ -57,7 +85,7 @@ constexpr const char* kFullScreenDisguises[] = {"偽装しない", "全面真っ
 constexpr const char* kFilterNames[] = {"なし", "線形", "異方性(x2)", "異方性(x4)", "異方性(x8)", "異方性(x16)"};
 constexpr const char* kSortModes[] = {"整頓しない", "ダンジョンでは整頓しない", "整頓できる", "自動で整頓する"};
 
-const HintEntry kHints[] = {
+const HintEntry kOtherHints[] = {
     {1206, "特定のメニューで説明が吹き出しで表示されます。"},
     {1208, "説明ウィンドウを表示するまでの時間を調整します。"},
     {1203, "メニューが表示されたときに自動的にマウスカーソルが移動します。"},
@@ -111,19 +139,19 @@ TextureFilterCaps DeviceFilterCaps() {
 }
 TextureFilterCapsSource filter_caps_source = &DeviceFilterCaps;
 
-bool Windowed() { return isWindowed != 0; }
+bool OtherWindowed() { return isWindowed != 0; }
 
 int ImageCacheDefault() { return GetTotalPhysicalMemory() >= 0x40000000ull ? 1 : 0; }
 
-void SetCheck(Dialog* page, int id, int on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
-int Checked(Dialog* page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0; }
+void SetOtherCheck(Dialog* page, int id, int on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
+int OtherChecked(Dialog* page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED ? 1 : 0; }
 
 // A box the layout lacks leaves its setting as it is rather than reading as unchecked.
 void ReadBox(Dialog* page, int id, int* setting) {
-  if (GetDlgItem(page, id)) *setting = Checked(page, id);
+  if (GetDlgItem(page, id)) *setting = OtherChecked(page, id);
 }
 
-void Enable(Dialog* page, int id, bool on) {
+void OtherEnable(Dialog* page, int id, bool on) {
   if (DialogControl* control = GetDlgItem(page, id)) EnableWindow(control, on);
 }
 
@@ -147,19 +175,19 @@ void RefreshLabel(Dialog* page, int label) {
   if (label == kSpeedLabel) {
     std::snprintf(text, sizeof text, "速度(%s)", kSpeedLabels[std::clamp(CursorSpeed, 1, 4) - 1]);
     SetDlgItemTextA(page, kSpeedLabel, text);
-    Enable(page, kSpeedLabel, CursorAutoMove != 0);
-    Enable(page, kSpeedBar, CursorAutoMove != 0);
+    OtherEnable(page, kSpeedLabel, CursorAutoMove != 0);
+    OtherEnable(page, kSpeedBar, CursorAutoMove != 0);
   } else if (label == kDelayLabel) {
     std::snprintf(text, sizeof text, "表示まで %d.%d秒", BalloonTime / 1000, (BalloonTime / 100) % 10);
     SetDlgItemTextA(page, kDelayLabel, text);
-    Enable(page, kDelayLabel, BalloonEnable != 0);
-    Enable(page, kDelayBar, BalloonEnable != 0);
+    OtherEnable(page, kDelayLabel, BalloonEnable != 0);
+    OtherEnable(page, kDelayBar, BalloonEnable != 0);
   }
 }
 
 void SetPauseBox(Dialog* page) {
-  SetCheck(page, kPauseBox, PauseInactive != 0 || !Windowed());
-  Enable(page, kPauseBox, Windowed());
+  SetOtherCheck(page, kPauseBox, PauseInactive != 0 || !OtherWindowed());
+  OtherEnable(page, kPauseBox, OtherWindowed());
 }
 
 bool FilterOffered(const TextureFilterSupport& support, int mode) {
@@ -189,10 +217,10 @@ void FillFilterBox(Dialog* page, int id, const TextureFilterSupport& support, in
 }
 
 void SetCursorControls(Dialog* page) {
-  SetCheck(page, kAutoMoveBox, CursorAutoMove);
+  SetOtherCheck(page, kAutoMoveBox, CursorAutoMove);
   SendDlgItemMessageA(page, kSpeedBar, TBM_SETPOS, 1, 5 - CursorSpeed);
   RefreshLabel(page, kSpeedLabel);
-  SetCheck(page, kBalloonBox, BalloonEnable);
+  SetOtherCheck(page, kBalloonBox, BalloonEnable);
   SendDlgItemMessageA(page, kDelayBar, TBM_SETPOS, 1, BalloonTime / 500);
   RefreshLabel(page, kDelayLabel);
   SendDlgItemMessageA(page, kCursorBox, CB_SETCURSEL, static_cast<WPARAM>(CursorImage), 0);
@@ -200,11 +228,11 @@ void SetCursorControls(Dialog* page) {
   SendDlgItemMessageA(page, kFullScreenDisguiseBox, CB_SETCURSEL, static_cast<WPARAM>(FullScreenDisguiseType), 0);
 }
 
-void OnInit(Dialog* page) {
-  InitSettingsPage(page, kHints);
+void OnOtherInit(Dialog* page) {
+  InitSettingsPage(page, kOtherHints);
   SetPauseBox(page);
-  SetCheck(page, kEffectBox, AdvEffectEnable);
-  SetCheck(page, kImageCacheBox, EnableImageCache);
+  SetOtherCheck(page, kEffectBox, AdvEffectEnable);
+  SetOtherCheck(page, kImageCacheBox, EnableImageCache);
   FillCursorNames(page);
   FillCombo(page, kWindowDisguiseBox, kWindowDisguises, WindowDisguiseType);
   FillCombo(page, kFullScreenDisguiseBox, kFullScreenDisguises, FullScreenDisguiseType);
@@ -213,8 +241,8 @@ void OnInit(Dialog* page) {
   SendDlgItemMessageA(page, kSpeedBar, TBM_SETTICFREQ, 1, 0);
   SendDlgItemMessageA(page, kSpeedBar, TBM_SETRANGE, 1, MAKELPARAM(1, 4));
   SetCursorControls(page);
-  ReadSettingDword(kKey, "TextureFilterMin", &TextureFilterMin);
-  ReadSettingDword(kKey, "TextureFilterMag", &TextureFilterMag);
+  ReadSettingDword(kOtherKey, "TextureFilterMin", &TextureFilterMin);
+  ReadSettingDword(kOtherKey, "TextureFilterMag", &TextureFilterMag);
   const TextureFilterCaps caps = filter_caps_source();
   FillFilterBox(page, kFilterMinBox, caps.minification, TextureFilterMin);
   FillFilterBox(page, kFilterMagBox, caps.magnification, TextureFilterMag);
@@ -227,15 +255,15 @@ void OnFilterChosen(Dialog* page, int id) {
   const int value = static_cast<int>(SendDlgItemMessageA(page, id, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
   if (id == kFilterMinBox) {
     TextureFilterMin = value;
-    WriteSettingUnlessDefault(value, kDefaultFilter, kKey, "TextureFilterMin");
+    WriteSettingUnlessDefault(value, kDefaultFilter, kOtherKey, "TextureFilterMin");
   } else {
     TextureFilterMag = value;
-    WriteSettingUnlessDefault(value, kDefaultFilter, kKey, "TextureFilterMag");
+    WriteSettingUnlessDefault(value, kDefaultFilter, kOtherKey, "TextureFilterMag");
   }
   RunFrameNow(false);
 }
 
-void OnReset(Dialog* page) {
+void OnOtherReset(Dialog* page) {
   if (!ConfirmPageReset()) return;
   CursorAutoMove = 1;
   CursorSpeed = 4;
@@ -248,7 +276,7 @@ void OnReset(Dialog* page) {
   SelectFilter(page, kFilterMinBox, kDefaultFilter);
   SelectFilter(page, kFilterMagBox, kDefaultFilter);
   for (const char* name : {"TextureFilterMin", "TextureFilterMag"}) {
-    if (SettingExists(kKey, name)) WriteSettingDword(kDefaultFilter, kKey, name);
+    if (SettingExists(kOtherKey, name)) WriteSettingDword(kDefaultFilter, kOtherKey, name);
   }
   PauseInactive = 0;
   AdvEffectEnable = 1;
@@ -256,37 +284,37 @@ void OnReset(Dialog* page) {
   HSceneSkip = 1;
   LimitDifferenceCG = 0;
   SetPauseBox(page);
-  SetCheck(page, kEffectBox, AdvEffectEnable);
-  SetCheck(page, kImageCacheBox, EnableImageCache);
+  SetOtherCheck(page, kEffectBox, AdvEffectEnable);
+  SetOtherCheck(page, kImageCacheBox, EnableImageCache);
   for (const char* name : {"BalloonEnable", "BalloonTime", "AdvEffectEnable", "EnableImageCache", "ShadowEnable",
                            "GlareEnable", "BumpEnable", "ReflectLevel", "CursorAutoMove", "CursorSpeed", "CursorImage",
                            "LimitDifferenceCG", "HSceneSkip", "WindowDisguiseType", "FullScreenDisguiseType",
                            "PauseInactive"}) {
-    DeleteSetting(SettingsRoot::User, kKey, name);
+    DeleteSetting(SettingsRoot::User, kOtherKey, name);
   }
   BtlSkipEnable = 0;
   BtlTextVisible = BtlReopen = BtlExclamation = 1;
   BtlSortMode = 2;
-  SetCheck(page, kBattleSkipBox, BtlSkipEnable);
-  SetCheck(page, kBattleTextBox, BtlTextVisible);
-  SetCheck(page, kBattleReopenBox, BtlReopen);
-  SetCheck(page, kExclamationBox, BtlExclamation);
+  SetOtherCheck(page, kBattleSkipBox, BtlSkipEnable);
+  SetOtherCheck(page, kBattleTextBox, BtlTextVisible);
+  SetOtherCheck(page, kBattleReopenBox, BtlReopen);
+  SetOtherCheck(page, kExclamationBox, BtlExclamation);
   SendDlgItemMessageA(page, kSortBox, CB_SETCURSEL, static_cast<WPARAM>(BtlSortMode), 0);
   for (const char* name : {"BtlSkipEnable", "BtlTextVisible", "BtlReopen", "BtlExclamation", "BtlSortMode"}) {
-    DeleteSetting(SettingsRoot::User, kKey, name);
+    DeleteSetting(SettingsRoot::User, kOtherKey, name);
   }
 }
 
-INT_PTR OnCommand(Dialog* page, WPARAM wparam) {
+INT_PTR OnOtherCommand(Dialog* page, WPARAM wparam) {
   const int id = LOWORD(wparam);
   const bool changed = HIWORD(wparam) == CBN_SELCHANGE;
   switch (id) {
     case kAutoMoveBox:
-      CursorAutoMove = Checked(page, kAutoMoveBox);
+      CursorAutoMove = OtherChecked(page, kAutoMoveBox);
       RefreshLabel(page, kSpeedLabel);
       return 1;
     case kBalloonBox:
-      BalloonEnable = Checked(page, kBalloonBox);
+      BalloonEnable = OtherChecked(page, kBalloonBox);
       RefreshLabel(page, kDelayLabel);
       return 1;
     case kWindowDisguiseBox:
@@ -310,22 +338,22 @@ INT_PTR OnCommand(Dialog* page, WPARAM wparam) {
     case kBumpBox:
     case kReflectBox:
       // These boxes exist only in layouts that offer them.
-      ShadowEnable = Checked(page, kShadowBox);
-      GlareEnable = Checked(page, kGlareBox);
-      BumpEnable = Checked(page, kBumpBox);
-      ReflectLevel = Checked(page, kReflectBox);
-      Enable(page, kReflectBox, BumpEnable != 0);
+      ShadowEnable = OtherChecked(page, kShadowBox);
+      GlareEnable = OtherChecked(page, kGlareBox);
+      BumpEnable = OtherChecked(page, kBumpBox);
+      ReflectLevel = OtherChecked(page, kReflectBox);
+      OtherEnable(page, kReflectBox, BumpEnable != 0);
       RunFrameNow(false);
       return 1;
-    case kResetButton:
-      OnReset(page);
+    case kOtherResetButton:
+      OnOtherReset(page);
       return 1;
     default:
       return 0;
   }
 }
 
-void OnScroll(Dialog* page, DialogControl* bar) {
+void OnOtherScroll(Dialog* page, DialogControl* bar) {
   const int position = static_cast<int>(SendMessage(bar, TBM_GETPOS, 0, 0));
   switch (GetDlgCtrlID(bar)) {
     case kSpeedBar:
@@ -341,29 +369,29 @@ void OnScroll(Dialog* page, DialogControl* bar) {
   }
 }
 
-void OnDestroy(Dialog* page) {
+void OnOtherDestroy(Dialog* page) {
   StoreBattleOptions(page);
   ReadBox(page, kEffectBox, &AdvEffectEnable);
   ReadBox(page, kImageCacheBox, &EnableImageCache);
   ReadBox(page, kLimitCgBox, &LimitDifferenceCG);
-  const bool windowed = Windowed();
-  if (windowed) PauseInactive = Checked(page, kPauseBox);
-  WriteSettingUnlessDefault(BalloonEnable, 1, kKey, "BalloonEnable");
-  WriteSettingUnlessDefault(BalloonTime, 500, kKey, "BalloonTime");
-  WriteSettingUnlessDefault(AdvEffectEnable, 1, kKey, "AdvEffectEnable");
-  WriteSettingUnlessDefault(EnableImageCache, ImageCacheDefault(), kKey, "EnableImageCache");
-  WriteSettingUnlessDefault(ShadowEnable, 1, kKey, "ShadowEnable");
-  WriteSettingUnlessDefault(GlareEnable, 1, kKey, "GlareEnable");
-  WriteSettingUnlessDefault(BumpEnable, 1, kKey, "BumpEnable");
-  WriteSettingUnlessDefault(ReflectLevel, 1, kKey, "ReflectLevel");
-  WriteSettingUnlessDefault(CursorAutoMove, 1, kKey, "CursorAutoMove");
-  WriteSettingUnlessDefault(CursorSpeed, 4, kKey, "CursorSpeed");
-  WriteSettingUnlessDefault(CursorImage, kDefaultCursorImage, kKey, "CursorImage");
-  WriteSettingUnlessDefault(LimitDifferenceCG, 0, kKey, "LimitDifferenceCG");
-  WriteSettingUnlessDefault(HSceneSkip, 1, kKey, "HSceneSkip");
-  WriteSettingUnlessDefault(WindowDisguiseType, 2, kKey, "WindowDisguiseType");
-  WriteSettingUnlessDefault(FullScreenDisguiseType, 2, kKey, "FullScreenDisguiseType");
-  if (windowed) WriteSettingUnlessDefault(PauseInactive, 0, kKey, "PauseInactive");
+  const bool windowed = OtherWindowed();
+  if (windowed) PauseInactive = OtherChecked(page, kPauseBox);
+  WriteSettingUnlessDefault(BalloonEnable, 1, kOtherKey, "BalloonEnable");
+  WriteSettingUnlessDefault(BalloonTime, 500, kOtherKey, "BalloonTime");
+  WriteSettingUnlessDefault(AdvEffectEnable, 1, kOtherKey, "AdvEffectEnable");
+  WriteSettingUnlessDefault(EnableImageCache, ImageCacheDefault(), kOtherKey, "EnableImageCache");
+  WriteSettingUnlessDefault(ShadowEnable, 1, kOtherKey, "ShadowEnable");
+  WriteSettingUnlessDefault(GlareEnable, 1, kOtherKey, "GlareEnable");
+  WriteSettingUnlessDefault(BumpEnable, 1, kOtherKey, "BumpEnable");
+  WriteSettingUnlessDefault(ReflectLevel, 1, kOtherKey, "ReflectLevel");
+  WriteSettingUnlessDefault(CursorAutoMove, 1, kOtherKey, "CursorAutoMove");
+  WriteSettingUnlessDefault(CursorSpeed, 4, kOtherKey, "CursorSpeed");
+  WriteSettingUnlessDefault(CursorImage, kDefaultCursorImage, kOtherKey, "CursorImage");
+  WriteSettingUnlessDefault(LimitDifferenceCG, 0, kOtherKey, "LimitDifferenceCG");
+  WriteSettingUnlessDefault(HSceneSkip, 1, kOtherKey, "HSceneSkip");
+  WriteSettingUnlessDefault(WindowDisguiseType, 2, kOtherKey, "WindowDisguiseType");
+  WriteSettingUnlessDefault(FullScreenDisguiseType, 2, kOtherKey, "FullScreenDisguiseType");
+  if (windowed) WriteSettingUnlessDefault(PauseInactive, 0, kOtherKey, "PauseInactive");
   SetImageCacheEnabled(EnableImageCache != 0);
   if (!EnableImageCache) ClearImageCache();
 }
@@ -371,10 +399,10 @@ void OnDestroy(Dialog* page) {
 }  // namespace
 
 void InitBattleOptions(Dialog* page) {
-  SetCheck(page, kBattleSkipBox, BtlSkipEnable);
-  SetCheck(page, kBattleTextBox, BtlTextVisible);
-  SetCheck(page, kBattleReopenBox, BtlReopen);
-  SetCheck(page, kExclamationBox, BtlExclamation);
+  SetOtherCheck(page, kBattleSkipBox, BtlSkipEnable);
+  SetOtherCheck(page, kBattleTextBox, BtlTextVisible);
+  SetOtherCheck(page, kBattleReopenBox, BtlReopen);
+  SetOtherCheck(page, kExclamationBox, BtlExclamation);
   FillCombo(page, kSortBox, kSortModes, BtlSortMode);
   for (int id : {kHiddenBattleBox1, kHiddenBattleBox2}) {
     if (DialogControl* control = GetDlgItem(page, id)) {
@@ -391,28 +419,28 @@ void StoreBattleOptions(Dialog* page) {
   ReadBox(page, kBattleTextBox, &BtlTextVisible);
   ReadBox(page, kBattleReopenBox, &BtlReopen);
   ReadBox(page, kExclamationBox, &BtlExclamation);
-  WriteSettingUnlessDefault(BtlSkipEnable, 0, kKey, "BtlSkipEnable");
-  WriteSettingUnlessDefault(BtlTextVisible, 1, kKey, "BtlTextVisible");
-  WriteSettingUnlessDefault(BtlReopen, 1, kKey, "BtlReopen");
-  WriteSettingUnlessDefault(BtlExclamation, 1, kKey, "BtlExclamation");
-  WriteSettingUnlessDefault(BtlSortMode, 2, kKey, "BtlSortMode");
+  WriteSettingUnlessDefault(BtlSkipEnable, 0, kOtherKey, "BtlSkipEnable");
+  WriteSettingUnlessDefault(BtlTextVisible, 1, kOtherKey, "BtlTextVisible");
+  WriteSettingUnlessDefault(BtlReopen, 1, kOtherKey, "BtlReopen");
+  WriteSettingUnlessDefault(BtlExclamation, 1, kOtherKey, "BtlExclamation");
+  WriteSettingUnlessDefault(BtlSortMode, 2, kOtherKey, "BtlSortMode");
 }
 
 INT_PTR OtherPageProc(Dialog* page, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG:
-      OnInit(page);
+      OnOtherInit(page);
       return 1;
     case WM_COMMAND:
-      return OnCommand(page, wparam);
+      return OnOtherCommand(page, wparam);
     case WM_HSCROLL:
-      OnScroll(page, reinterpret_cast<DialogControl*>(lparam));
+      OnOtherScroll(page, reinterpret_cast<DialogControl*>(lparam));
       return 1;
     case kOtherPageLabelMessage:
       RefreshLabel(page, static_cast<int>(wparam));
       return 1;
     case WM_DESTROY:
-      OnDestroy(page);
+      OnOtherDestroy(page);
       return 0;
     default:
       return 0;

@@ -6,7 +6,36 @@
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 
-using namespace platform::win;
+using platform::win::DLGPROC;
+using platform::win::DestroyWindow;
+using platform::win::Dialog;
+using platform::win::DialogControl;
+using platform::win::DialogTemplate;
+using platform::win::IDCANCEL;
+using platform::win::IDYES;
+using platform::win::INT_PTR;
+using platform::win::LOWORD;
+using platform::win::LPARAM;
+using platform::win::LRESULT;
+using platform::win::MB_DEFBUTTON2;
+using platform::win::MB_ICONQUESTION;
+using platform::win::MB_YESNO;
+using platform::win::MessageBoxA;
+using platform::win::NMHDR;
+using platform::win::SendMessage;
+using platform::win::TCIF_TEXT;
+using platform::win::TCITEMA;
+using platform::win::TCM_GETCURSEL;
+using platform::win::TCM_INSERTITEMA;
+using platform::win::TCM_SETCURSEL;
+using platform::win::TCN_SELCHANGE;
+using platform::win::UINT;
+using platform::win::WM_CLOSE;
+using platform::win::WM_COMMAND;
+using platform::win::WM_DESTROY;
+using platform::win::WM_INITDIALOG;
+using platform::win::WM_NOTIFY;
+using platform::win::WPARAM;
 
 namespace {
 
@@ -37,25 +66,25 @@ struct DialogState {
   int tab = 0;
 };
 
-DialogState& State() {
+DialogState& TabsState() {
   static DialogState state;
   return state;
 }
 
 void DestroyCurrentPage() {
-  DialogState& state = State();
+  DialogState& state = TabsState();
   Dialog* page = state.page;
   state.page = nullptr;
   if (page) DestroyWindow(page);
 }
 
 void ShowTab(Dialog* dialog, int tab) {
-  DialogState& state = State();
+  DialogState& state = TabsState();
   state.tab = tab;
   state.page = CreateSettingsPage(GetDlgItem(dialog, kTabControl), Pages()[tab].command);
 }
 
-void OnInit(Dialog* dialog, LPARAM command) {
+void OnTabsInit(Dialog* dialog, LPARAM command) {
   DialogControl* tabs = GetDlgItem(dialog, kTabControl);
   for (int i = 0; i < kSettingsPageCount; ++i) {
     TCITEMA item;
@@ -65,7 +94,7 @@ void OnInit(Dialog* dialog, LPARAM command) {
   }
   const int tab = SettingsTabOfCommand(static_cast<int>(command));
   SendMessage(tabs, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
-  State().page = nullptr;
+  TabsState().page = nullptr;
   ShowTab(dialog, tab);
 }
 
@@ -101,12 +130,12 @@ Dialog* CreateSettingsPage(DialogControl* tab, int command) {
   return nullptr;
 }
 
-Dialog* CurrentSettingsPage() { return State().page; }
+Dialog* CurrentSettingsPage() { return TabsState().page; }
 
 INT_PTR SettingsDialogProc(Dialog* dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG:
-      OnInit(dialog, lparam);
+      OnTabsInit(dialog, lparam);
       return 1;
     case WM_NOTIFY:
       return OnNotify(dialog, reinterpret_cast<const NMHDR*>(lparam));

@@ -17,16 +17,42 @@
 #include "vlib/files/file_layer.h"
 #include "vlib/files/resource_names.h"
 
-using namespace platform::win;
+using platform::win::BN_CLICKED;
+using platform::win::BST_CHECKED;
+using platform::win::BST_UNCHECKED;
+using platform::win::Dialog;
+using platform::win::DialogControl;
+using platform::win::EM_LIMITTEXT;
+using platform::win::EN_CHANGE;
+using platform::win::HIWORD;
+using platform::win::INT_PTR;
+using platform::win::LOWORD;
+using platform::win::LPARAM;
+using platform::win::MAKELPARAM;
+using platform::win::RECT;
+using platform::win::SWP_NOSIZE;
+using platform::win::SW_HIDE;
+using platform::win::TBM_GETPOS;
+using platform::win::TBM_SETPOS;
+using platform::win::TBM_SETRANGE;
+using platform::win::TBM_SETTICFREQ;
+using platform::win::TB_THUMBPOSITION;
+using platform::win::TB_THUMBTRACK;
+using platform::win::UINT;
+using platform::win::WM_COMMAND;
+using platform::win::WM_DESTROY;
+using platform::win::WM_HSCROLL;
+using platform::win::WM_INITDIALOG;
+using platform::win::WPARAM;
 
 float VoiceBoostFactor = 2.0f;
 
 namespace {
 
 constexpr int kVoiceBoost = 1247;
-constexpr int kResetButton = 1248;
+constexpr int kSoundResetButton = 1248;
 constexpr int kSoundEffectResourceKind = 8;
-constexpr int kVoiceResourceKind = 10;
+constexpr int kSoundVoiceResourceKind = 10;
 constexpr const char* kVoiceSample = "Mk00039";
 
 constexpr int kDefaultMasterVolume = 100;
@@ -36,7 +62,7 @@ constexpr int kDefaultVoiceVolume = 100;
 constexpr int kDefaultBackVolume = 100;
 constexpr int kDefaultVoicePower = 0;
 
-constexpr HintEntry kHints[] = {
+constexpr HintEntry kSoundHints[] = {
     {1232, "全体の音量を調整します。"},
     {1233, "全体の音量を調整します。"},
     {1236, "音楽の音量を調整します。"},
@@ -57,19 +83,19 @@ constexpr HintEntry kHints[] = {
     {2, "ウィンドウを閉じてゲームに戻ります。"},
 };
 
-enum Row { kMaster, kMusic, kSound, kVoice, kBack, kRowCount };
+enum Row { kMaster, kMusic, kSound, kVoice, kBack, kSoundRowCount };
 
-std::array<std::unique_ptr<volume_t>, kRowCount>& Rows();
+std::array<std::unique_ptr<volume_t>, kSoundRowCount>& Rows();
 
 // The master row speaks for the other rows; each other row recomputes its effective volume.
 long MasterNotify(volume_t::notify_t what) {
   auto& rows = Rows();
   switch (what) {
     case volume_t::kVolumeChanged:
-      for (int row = kMusic; row < kRowCount; ++row) rows[row]->Notify(volume_t::kVolumeChanged);
+      for (int row = kMusic; row < kSoundRowCount; ++row) rows[row]->Notify(volume_t::kVolumeChanged);
       return 0;
     case volume_t::kMuteChanged:
-      for (int row = kMusic; row < kRowCount; ++row) rows[row]->SyncMute();
+      for (int row = kMusic; row < kSoundRowCount; ++row) rows[row]->SyncMute();
       return 0;
     case volume_t::kResetToDefault:
       MasterVolume = kDefaultMasterVolume;
@@ -107,9 +133,9 @@ void RecomputeSound() { EffectiveSoundVolume = ComputeSoundVolume(100); }
 void RecomputeVoice() { EffectiveVoiceVolume = ComputeVoiceVolume(100); }
 void RecomputeBack() { EffectiveBackVolume = ComputeBackVolume(100); }
 
-std::array<std::unique_ptr<volume_t>, kRowCount>& Rows() {
-  static std::array<std::unique_ptr<volume_t>, kRowCount> rows = [] {
-    std::array<std::unique_ptr<volume_t>, kRowCount> made;
+std::array<std::unique_ptr<volume_t>, kSoundRowCount>& Rows() {
+  static std::array<std::unique_ptr<volume_t>, kSoundRowCount> rows = [] {
+    std::array<std::unique_ptr<volume_t>, kSoundRowCount> made;
     made[kMaster] = std::make_unique<volume_t>(1232, 1233, 1231, 1234, &MasterVolume, &MasterMute, &MasterNotify);
     made[kMusic] = std::make_unique<volume_t>(1236, 1237, 1235, 1238, &MusicVolume, &MusicMute,
                                               [](volume_t::notify_t what) {
@@ -169,21 +195,21 @@ void HideBackVoiceRow(Dialog* page) {
 void PlayVoiceBoostSample() {
   if (!g_DirectSound) return;
   const float gain = VoicePower ? VoiceBoostFactor : 1.0f;
-  PlaySoundFile(GetResourcePathA(kVoiceResourceKind, kVoiceSample), EffectiveVoiceVolume - 10000,
+  PlaySoundFile(GetResourcePathA(kSoundVoiceResourceKind, kVoiceSample), EffectiveVoiceVolume - 10000,
                 platform::sound::DSBCAPS_CTRLVOLUME, gain);
 }
 
-void OnInitDialog(Dialog* page) {
+void OnSoundInitDialog(Dialog* page) {
   ReparentToGrandparent(page);
   EnableWindow(GetDlgItem(page, 1244), g_DirectSound != nullptr);
   EnableWindow(GetDlgItem(page, 1252), g_DirectSound != nullptr);
   for (auto& row : Rows()) row->Open(page);
   CheckDlgButton(page, kVoiceBoost, VoicePower ? BST_CHECKED : BST_UNCHECKED);
   if (!BackVoiceArchivePresent()) HideBackVoiceRow(page);
-  AttachHints(page, kHints);
+  AttachHints(page, kSoundHints);
 }
 
-void OnReset(Dialog* page) {
+void OnSoundReset(Dialog* page) {
   if (!ConfirmPageReset()) return;
   for (auto& row : Rows()) row->Reset();
   VoiceBoostFactor = 2.0f;
@@ -197,7 +223,7 @@ void OnReset(Dialog* page) {
   }
 }
 
-void OnDestroy() {
+void OnSoundDestroy() {
   auto& rows = Rows();
   for (int row = kBack; row >= kMaster; --row) rows[row]->StopSample();
   const struct {
@@ -262,7 +288,7 @@ void VolumeSamplePlayer::Play() {
     playing_ = true;
   } else if (!buffer_) {
     if (!name_.empty() && g_DirectSound) {
-      const int kind = group_ == 2 ? kVoiceResourceKind : kSoundEffectResourceKind;
+      const int kind = group_ == 2 ? kSoundVoiceResourceKind : kSoundEffectResourceKind;
       const char* path = GetResourcePathA(kind, name_.c_str());
       DSSound* sound = nullptr;
       if (path && g_DirectSound->CreateWaveBuffer(path, &sound, platform::sound::DSBCAPS_CTRLVOLUME, 0, scale_) >= 0 &&
@@ -417,7 +443,7 @@ void ResetBackVoiceCheckForTest() { back_voice_present = -1; }
 INT_PTR SoundPageProc(Dialog* page, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG:
-      OnInitDialog(page);
+      OnSoundInitDialog(page);
       return 1;
     case WM_HSCROLL: {
       auto* trackbar = reinterpret_cast<DialogControl*>(lparam);
@@ -437,14 +463,14 @@ INT_PTR SoundPageProc(Dialog* page, UINT message, WPARAM wparam, LPARAM lparam) 
         PlayVoiceBoostSample();
         return 1;
       }
-      if (id == kResetButton && notification == BN_CLICKED) {
-        OnReset(page);
+      if (id == kSoundResetButton && notification == BN_CLICKED) {
+        OnSoundReset(page);
         return 1;
       }
       return 0;
     }
     case WM_DESTROY:
-      OnDestroy();
+      OnSoundDestroy();
       return 0;
     default:
       return 0;

@@ -18,7 +18,36 @@
 #include "vlib/files/file_layer.h"
 #include "vlib/log.h"
 
-using namespace platform::win;
+using platform::win::BN_CLICKED;
+using platform::win::BST_CHECKED;
+using platform::win::BST_UNCHECKED;
+using platform::win::CBN_SELCHANGE;
+using platform::win::CB_ADDSTRING;
+using platform::win::CB_ERR;
+using platform::win::CB_GETCURSEL;
+using platform::win::CB_GETITEMDATA;
+using platform::win::CB_SETCURSEL;
+using platform::win::CB_SETITEMDATA;
+using platform::win::ControlColors;
+using platform::win::Dialog;
+using platform::win::DialogControl;
+using platform::win::EnableWindow;
+using platform::win::HIWORD;
+using platform::win::INT_PTR;
+using platform::win::LOWORD;
+using platform::win::LPARAM;
+using platform::win::LRESULT;
+using platform::win::SW_HIDE;
+using platform::win::SW_SHOW;
+using platform::win::SetClipboardUnicodeText;
+using platform::win::SetWindowTextW;
+using platform::win::ShowWindow;
+using platform::win::UINT;
+using platform::win::WM_COMMAND;
+using platform::win::WM_CTLCOLORSTATIC;
+using platform::win::WM_DESTROY;
+using platform::win::WM_INITDIALOG;
+using platform::win::WPARAM;
 
 namespace {
 
@@ -31,7 +60,7 @@ constexpr int kDriveSlots = 26;
 constexpr uint16_t kSelectFirstFlag = 1 << 2;
 constexpr const char* kFixedDialogFont = "ＭＳ ゴシック";
 
-constexpr HintEntry kHints[] = {
+constexpr HintEntry kSystemInfoHints[] = {
     {kDetailToggle, "動作環境の表示方法を変更します。"},
     {kCopyButton, "現在の動作環境などをクリップボードにコピーします。\r\nサポートメールを送る際にCtrl+Vで貼り付けます。"},
     {2, "ウィンドウを閉じてゲームに戻ります。"},
@@ -98,7 +127,7 @@ CDialogFont& DetailFont() {
   return font;
 }
 
-void OnInitDialog(Dialog* page) {
+void OnSystemInfoInitDialog(Dialog* page) {
   ReparentToGrandparent(page);
   CheckDlgButton(page, kDetailToggle, BST_UNCHECKED);
   ShowView(page, false);
@@ -135,7 +164,7 @@ void OnInitDialog(Dialog* page) {
     SetDlgItemTextA(page, 1226, "");
     SetDlgItemTextA(page, 1227, "0.00.00.0000");
   }
-  AttachHints(page, kHints);
+  AttachHints(page, kSystemInfoHints);
 }
 
 void CopyLogToClipboard() {
@@ -170,7 +199,7 @@ void InstallSystemInfoPage() { SetSettingsDialogPage(kSystemInfoSettingsTab, &kS
 INT_PTR SystemInfoPageProc(Dialog* page, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG:
-      OnInitDialog(page);
+      OnSystemInfoInitDialog(page);
       return 1;
     case WM_DESTROY:
       DetailFont().Release();

@@ -20,34 +20,74 @@
 #include "script/voice/speaker_voice_state.h"
 #include "vlib/files/resource_names.h"
 
-using namespace platform::win;
+using platform::win::BN_CLICKED;
+using platform::win::BST_CHECKED;
+using platform::win::BST_UNCHECKED;
+using platform::win::ControlKind;
+using platform::win::Dialog;
+using platform::win::DialogControl;
+using platform::win::EM_LIMITTEXT;
+using platform::win::EN_CHANGE;
+using platform::win::EnableWindow;
+using platform::win::GetControlRect;
+using platform::win::GetCursorPos;
+using platform::win::GetWindowTextA;
+using platform::win::HIWORD;
+using platform::win::IDCANCEL;
+using platform::win::IDOK;
+using platform::win::INT_PTR;
+using platform::win::LOWORD;
+using platform::win::LPARAM;
+using platform::win::MAKELPARAM;
+using platform::win::POINT;
+using platform::win::RECT;
+using platform::win::SWP_NOMOVE;
+using platform::win::SWP_NOSIZE;
+using platform::win::SendMessage;
+using platform::win::SetWindowPos;
+using platform::win::SetWindowTextA;
+using platform::win::TBM_GETPOS;
+using platform::win::TBM_SETPOS;
+using platform::win::TBM_SETRANGE;
+using platform::win::TBM_SETTICFREQ;
+using platform::win::TB_THUMBPOSITION;
+using platform::win::TB_THUMBTRACK;
+using platform::win::UINT;
+using platform::win::WM_COMMAND;
+using platform::win::WM_DESTROY;
+using platform::win::WM_HSCROLL;
+using platform::win::WM_INITDIALOG;
+using platform::win::WPARAM;
+using platform::win::WS_CHILD;
+using platform::win::WS_TABSTOP;
+using platform::win::WS_VISIBLE;
 
 namespace {
 
 constexpr int kMaleSwitch = 1307;
 constexpr int kFemaleSwitch = 1308;
 constexpr int kVoiceSkipBox = 1309;
-constexpr int kResetButton = 1310;
+constexpr int kVoiceResetButton = 1310;
 constexpr int kFirstVolumeButton = 1100;
 constexpr int kPopupTrackbar = 1244;
 constexpr int kPopupField = 1245;
-constexpr int kVoiceResourceKind = 10;
+constexpr int kVoiceSampleResourceKind = 10;
 constexpr const char* kDefaultSample = "Mk00039";
 constexpr int kSmallCaptionHeight = 17;
 
 // One row per speaker of the speaker table; the page's own column is the popup's sample.
 constexpr const char* kRowSamples[kSpeakerCount] = {nullptr, kDefaultSample, nullptr};
-constexpr int kRowCount = kSpeakerCount;
+constexpr int kVoiceRowCount = kSpeakerCount;
 
 int RowControl(int row) { return kSpeakerTable[row].control_id; }
 bool RowFemale(int row) { return kSpeakerTable[row].female != 0; }
 int& RowWord(int row) { return g_SpeakerVoiceStates[row].word; }
 
-constexpr HintEntry kHints[] = {
+constexpr HintEntry kVoiceHints[] = {
     {kMaleSwitch, "男性陣全ての音声をON/OFFします。"},
     {kFemaleSwitch, "女性陣全ての音声をON/OFFします。"},
     {kVoiceSkipBox, "シナリオパートで次のメッセージへ進めるときに、\r\n再生中の音声を止め、次の音声を聞き取りやすくします。"},
-    {kResetButton, ""},
+    {kVoiceResetButton, ""},
     {1350, "一部の音声がバックグラウンドで再生され続けます。"},
     {2, "ウィンドウを閉じてゲームに戻ります。"},
 };
@@ -74,7 +114,7 @@ std::string Formatted(const char* format, const std::string& text) {
 }
 
 void RefreshAll(Dialog* page, bool female) {
-  for (int row = 0; row < kRowCount; ++row) {
+  for (int row = 0; row < kVoiceRowCount; ++row) {
     if (RowFemale(row) == female) RefreshVoiceRow(page, row, VoiceMale != 0, VoiceFemale != 0);
   }
 }
@@ -94,13 +134,13 @@ void CreateVolumeButton(Dialog* page, int row) {
   if (made) AttachHintTooltip(made, Formatted("%sの音量を調整します。", label).c_str());
 }
 
-void OnInitDialog(Dialog* page) {
+void OnVoiceInitDialog(Dialog* page) {
   ReparentToGrandparent(page);
   CheckDlgButton(page, kVoiceSkipBox, VoiceSkip ? BST_CHECKED : BST_UNCHECKED);
   const VoiceGroupSwitches groups = ReadVoiceGroups();
   CheckDlgButton(page, kMaleSwitch, groups.male ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(page, kFemaleSwitch, groups.female ? BST_CHECKED : BST_UNCHECKED);
-  for (int row = 0; row < kRowCount; ++row) {
+  for (int row = 0; row < kVoiceRowCount; ++row) {
     DialogControl* box = GetDlgItem(page, RowControl(row));
     if (!box) continue;
     const std::string label = GetWindowTextA(box);
@@ -108,7 +148,7 @@ void OnInitDialog(Dialog* page) {
     CreateVolumeButton(page, row);
     RefreshVoiceRow(page, row, groups.male, groups.female);
   }
-  AttachHints(page, kHints);
+  AttachHints(page, kVoiceHints);
 }
 
 void OnGroupSwitch(Dialog* page, bool female) {
@@ -116,7 +156,7 @@ void OnGroupSwitch(Dialog* page, bool female) {
   VoiceFemale = IsDlgButtonChecked(page, kFemaleSwitch) == BST_CHECKED ? 1 : 0;
   WriteSettingUnlessDefault(VoiceMale, 1, kVoiceSettingsKey, "male");
   WriteSettingUnlessDefault(VoiceFemale, 1, kVoiceSettingsKey, "female");
-  for (int row = 0; row < kRowCount; ++row) {
+  for (int row = 0; row < kVoiceRowCount; ++row) {
     if (RowFemale(row) != female) continue;
     int& value = RowWord(row);
     value = GroupOn(female) ? (value & ~kVoiceGroupOff) : (value | kVoiceGroupOff);
@@ -144,7 +184,7 @@ void OnVolumeButton(Dialog* page, int row) {
   RefreshVoiceRow(page, row, VoiceMale != 0, VoiceFemale != 0);
 }
 
-void OnReset(Dialog* page) {
+void OnVoiceReset(Dialog* page) {
   if (!ConfirmPageReset()) return;
   VoiceSkip = 0;
   CheckDlgButton(page, kVoiceSkipBox, BST_UNCHECKED);
@@ -154,7 +194,7 @@ void OnReset(Dialog* page) {
   CheckDlgButton(page, kMaleSwitch, BST_CHECKED);
   CheckDlgButton(page, kFemaleSwitch, BST_CHECKED);
   VoiceMale = VoiceFemale = 1;
-  for (int row = 0; row < kRowCount; ++row) {
+  for (int row = 0; row < kVoiceRowCount; ++row) {
     SetSpeakerVoiceSetting(RowControl(row), 100, true);
     if (SettingExists(kVoiceSettingsKey, kSpeakerTable[row].key)) StoreRowValue(row);
     RefreshVoiceRow(page, row, true, true);
@@ -181,7 +221,7 @@ void StartSample(int row) {
   const char* name = last_voice(row);
   if (!name || !*name) name = kRowSamples[row];
   if (!name) return;
-  const char* path = GetResourcePathA(kVoiceResourceKind, name);
+  const char* path = GetResourcePathA(kVoiceSampleResourceKind, name);
   if (!path) return;
   DSSound* sound = nullptr;
   const float gain = VoicePower ? VoiceBoostFactor : 1.0f;
@@ -223,7 +263,7 @@ void OnPopupInit(Dialog* popup, VoiceVolumePopupParam* param) {
     const int height = client.bottom - client.top;
     SetWindowPos(popup, cursor.x - width / 2, cursor.y - height / 2 - kSmallCaptionHeight, 0, 0, SWP_NOSIZE);
   }
-  if (param->row >= 0 && param->row < kRowCount) {
+  if (param->row >= 0 && param->row < kVoiceRowCount) {
     const std::string label = GetDlgItemTextA(param->page, RowControl(param->row));
     SetWindowTextA(popup, label.c_str());
     const std::string hint = Formatted("%sの音量を調整します。", label);
@@ -245,7 +285,7 @@ VoiceGroupSwitches ReadVoiceGroups() {
 }
 
 void RefreshVoiceRow(Dialog* page, int row, bool maleOn, bool femaleOn) {
-  if (row < 0 || row >= kRowCount) return;
+  if (row < 0 || row >= kVoiceRowCount) return;
   int value = 100;
   ReadRowValue(row, &value);
   DialogControl* box = GetDlgItem(page, RowControl(row));
@@ -267,7 +307,7 @@ void SetLastVoiceOfSpeakerSource(LastVoiceOfSpeaker source) { last_voice = sourc
 INT_PTR VoicePageProc(Dialog* page, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
-      OnInitDialog(page);
+      OnVoiceInitDialog(page);
       return 1;
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
@@ -276,11 +316,11 @@ INT_PTR VoicePageProc(Dialog* page, UINT message, WPARAM wparam, LPARAM) {
         OnGroupSwitch(page, id == kFemaleSwitch);
         return 1;
       }
-      if (id == kResetButton) {
-        OnReset(page);
+      if (id == kVoiceResetButton) {
+        OnVoiceReset(page);
         return 1;
       }
-      for (int row = 0; row < kRowCount; ++row) {
+      for (int row = 0; row < kVoiceRowCount; ++row) {
         if (id == RowControl(row)) {
           OnRowBox(page, row);
           return 1;

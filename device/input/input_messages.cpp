@@ -9,7 +9,26 @@
 
 namespace {
 
-using namespace platform::win;
+using platform::win::GET_X_LPARAM;
+using platform::win::GET_Y_LPARAM;
+using platform::win::HIWORD;
+using platform::win::LPARAM;
+using platform::win::UINT;
+using platform::win::WM_INPUT;
+using platform::win::WM_KEYDOWN;
+using platform::win::WM_KEYUP;
+using platform::win::WM_LBUTTONDOWN;
+using platform::win::WM_LBUTTONUP;
+using platform::win::WM_MBUTTONDOWN;
+using platform::win::WM_MBUTTONUP;
+using platform::win::WM_MOUSEMOVE;
+using platform::win::WM_MOUSEWHEEL;
+using platform::win::WM_RBUTTONDOWN;
+using platform::win::WM_RBUTTONUP;
+using platform::win::WM_XBUTTONDOWN;
+using platform::win::WM_XBUTTONUP;
+using platform::win::WPARAM;
+using platform::win::kKeyExtendedBit;
 using platform::sync::LockGuard;
 
 constexpr UINT kInputLanguageChanged = 0x0051;

@@ -12,7 +12,41 @@
 #include "vlib/files/file_layer.h"
 #include "vlib/files/resource_names.h"
 
-using namespace platform::win;
+using platform::win::ControlKind;
+using platform::win::Dialog;
+using platform::win::DialogControl;
+using platform::win::DialogItemTemplate;
+using platform::win::DialogTemplate;
+using platform::win::GetMonitorInfo;
+using platform::win::INT_PTR;
+using platform::win::LPARAM;
+using platform::win::LVCF_TEXT;
+using platform::win::LVCF_WIDTH;
+using platform::win::LVCOLUMNA;
+using platform::win::LVIF_TEXT;
+using platform::win::LVITEMA;
+using platform::win::LVM_INSERTCOLUMNA;
+using platform::win::LVM_INSERTITEMA;
+using platform::win::LVM_SETITEMTEXTA;
+using platform::win::MONITORINFO;
+using platform::win::MONITOR_DEFAULTTOPRIMARY;
+using platform::win::MonitorFromWindow;
+using platform::win::RECT;
+using platform::win::SWP_NOMOVE;
+using platform::win::SWP_NOSIZE;
+using platform::win::SWP_NOZORDER;
+using platform::win::UINT;
+using platform::win::WM_CLOSE;
+using platform::win::WM_DESTROY;
+using platform::win::WM_INITDIALOG;
+using platform::win::WM_SIZE;
+using platform::win::WM_USER;
+using platform::win::WPARAM;
+using platform::win::WS_CAPTION;
+using platform::win::WS_POPUP;
+using platform::win::WS_SYSMENU;
+using platform::win::WS_TABSTOP;
+using platform::win::WS_VISIBLE;
 
 Dialog* g_VariableViewer = nullptr;
 
