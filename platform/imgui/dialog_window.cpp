@@ -13,6 +13,7 @@
 #include "platform/imgui/menu_hosts.h"
 #include "platform/win/dialog_accelerators.h"
 #include "platform/win/dialog_input.h"
+#include "platform/win/gl_current_context.h"
 #include "platform/win/key_map.h"
 #include "platform/win/virtual_keys.h"
 #include "platform/win/window_object.h"
@@ -43,9 +44,9 @@ std::unique_ptr<DialogWindow> DialogWindow::Open(win::Dialog* dialog, bool hidde
   window->window_ = SDL_CreateWindow(TitleUtf8(dialog->title).c_str(), x, y, window->width_, window->height_,
                                      flags);
   if (!window->window_) return nullptr;
-  window->gl_ = SDL_GL_CreateContext(window->window_);
-  if (!window->gl_ || SDL_GL_MakeCurrent(window->window_, window->gl_) != 0 || !Gl().ok()) {
-    if (window->gl_) SDL_GL_DeleteContext(window->gl_);
+  window->gl_ = win::CreateGlContext(window->window_);
+  if (!window->gl_ || win::MakeGlContextCurrent(window->window_, window->gl_) != 0 || !Gl().ok()) {
+    if (window->gl_) win::DeleteGlContext(window->gl_);
     SDL_DestroyWindow(window->window_);
     return nullptr;
   }
@@ -87,16 +88,16 @@ DialogWindow::~DialogWindow() {
   ReleaseWindowEvents(window_id_);
   {
     ContextKeeper keeper;
-    SDL_GL_MakeCurrent(window_, gl_);
+    win::MakeGlContextCurrent(window_, gl_);
     ImGui::SetCurrentContext(imgui_);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(imgui_);
   }
   // The keeper may have made this context current again when it was current before.
-  if (SDL_GL_GetCurrentContext() == gl_) SDL_GL_MakeCurrent(window_, nullptr);
+  if (SDL_GL_GetCurrentContext() == gl_) win::MakeGlContextCurrent(window_, nullptr);
   if (ImGui::GetCurrentContext() == imgui_) ImGui::SetCurrentContext(nullptr);
-  SDL_GL_DeleteContext(gl_);
+  win::DeleteGlContext(gl_);
   SDL_DestroyWindow(window_);
 }
 
@@ -161,7 +162,7 @@ void DialogWindow::RenderFrame(bool interactive, std::vector<uint8_t>* pixels) {
   if (!win::IsWindow(dialog_)) return;
   {
     ContextKeeper keeper;
-    SDL_GL_MakeCurrent(window_, gl_);
+    win::MakeGlContextCurrent(window_, gl_);
     ImGui::SetCurrentContext(imgui_);
     SyncWindowToDialog();
     ImGuiIO& io = ImGui::GetIO();

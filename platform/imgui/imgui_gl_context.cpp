@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/imgui/menu_hosts.h"
+#include "platform/win/gl_current_context.h"
 
 namespace platform::imgui {
 namespace {
@@ -66,7 +67,7 @@ ContextKeeper::ContextKeeper()
     : window_(SDL_GL_GetCurrentWindow()), gl_(SDL_GL_GetCurrentContext()), imgui_(ImGui::GetCurrentContext()) {}
 
 ContextKeeper::~ContextKeeper() {
-  if (gl_) SDL_GL_MakeCurrent(window_, gl_);
+  if (gl_) win::MakeGlContextCurrent(window_, gl_);
   ImGui::SetCurrentContext(imgui_);
 }
 

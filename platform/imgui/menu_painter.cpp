@@ -12,6 +12,7 @@
 
 #include "platform/imgui/dialog_font.h"
 #include "platform/imgui/imgui_gl_context.h"
+#include "platform/win/gl_current_context.h"
 
 namespace platform::imgui {
 namespace {
@@ -188,15 +189,15 @@ bool PrepareContext(SDL_Window* window) {
   Painter& painter = ThePainter();
   if (!painter.gl) {
     SetGlAttributes();
-    painter.gl = SDL_GL_CreateContext(window);
+    painter.gl = win::CreateGlContext(window);
     if (!painter.gl) return false;
     if (!Gl().ok()) {
-      SDL_GL_DeleteContext(painter.gl);
+      win::DeleteGlContext(painter.gl);
       painter.gl = nullptr;
       return false;
     }
   }
-  return SDL_GL_MakeCurrent(window, painter.gl) == 0;
+  return win::MakeGlContextCurrent(window, painter.gl) == 0;
 }
 
 void ReadBack(int width, int height, std::vector<uint8_t>* pixels) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gfx/d3d9/direct3d.h"
+#include "platform/gfx/gl/gl_context.h"
 #include "tests/platform/gfx_window_fixture.h"
 
 namespace {
@@ -331,6 +332,42 @@ TEST_F(GfxDevice, CallsFromAnotherThreadAreRefused) {
   EXPECT_EQ(presented, D3DERR_INVALIDCALL);
   EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0), D3D_OK);
   EXPECT_EQ(ReadPixels()[0], kBlack);
+}
+
+// A device asks SDL whether its context is current only after some context was made, switched
+// or deleted on its thread: the draws of a device on another window, or a context made and
+// dropped there, must not send its next draws into the wrong context or none.
+TEST_F(GfxDevice, DrawsReachTheirOwnBackBufferWhateverContextWasCurrentBetween) {
+  CreateDevice();
+  SDL_Window* otherSdl = SDL_CreateWindow("other", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(otherSdl, nullptr) << SDL_GetError();
+  platform::win::Window otherWindow;
+  otherWindow.sdl = otherSdl;
+  {
+    D3DPRESENT_PARAMETERS params = Windowed();
+    ComPtr<IDirect3DDevice9Ex> other;
+    ASSERT_EQ(d3d_->CreateDeviceEx(0, D3DDEVTYPE_HAL, &otherWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
+                                   nullptr, other.put()),
+              D3D_OK);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    ASSERT_EQ(DrawQuad(-0.5f, -0.5f, kWidth / 2 - 0.5f, kHeight - 0.5f, 0.0f, kRed), D3D_OK);
+    ASSERT_EQ(other->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(DrawQuad(kWidth / 2 - 0.5f, -0.5f, kWidth - 0.5f, kHeight - 0.5f, 0.0f, kGreen), D3D_OK);
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
+    std::vector<uint32_t> expected = Expected(kRed, kGreen, kWidth / 2, 0, kWidth, kHeight);
+    EXPECT_EQ(ReadPixels(), expected);
+    EXPECT_EQ(test_support::BackBufferPixels(other.get()), std::vector<uint32_t>(kWidth * kHeight, kGreen));
+    EXPECT_EQ(ReadPixels(), expected);
+  }
+  {
+    // Made current on creation, none current once deleted.
+    auto dropped = platform::gfx::GlContext::Create(otherSdl);
+    ASSERT_NE(dropped, nullptr);
+  }
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(ReadPixels(), std::vector<uint32_t>(kWidth * kHeight, kBlack));
+  SDL_DestroyWindow(otherSdl);
 }
 
 TEST_F(GfxDevice, FullscreenDeviceIsLostWhileMinimisedAndThenWaitsForReset) {

@@ -12,10 +12,11 @@ std::unique_ptr<GlContext> GlContext::Create(SDL_Window* window) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GLContext context = SDL_GL_CreateContext(window);
+  SDL_GLContext context = win::CreateGlContext(window);
   if (!context) return nullptr;
   std::unique_ptr<GlContext> result(new GlContext(window, context));
   if (!result->gl_.Load()) return nullptr;
+  result->currentAt_ = win::GlContextChanges();
   return result;
 }
 
@@ -24,16 +25,18 @@ std::unique_ptr<GlContext> GlContext::Create(HWND window) {
 }
 
 GlContext::~GlContext() {
-  if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
-  SDL_GL_DeleteContext(context_);
+  if (SDL_GL_GetCurrentContext() == context_) win::MakeGlContextCurrent(window_, nullptr);
+  win::DeleteGlContext(context_);
 }
 
 void GlContext::Swap() { SDL_GL_SwapWindow(window_); }
 
-bool GlContext::MakeCurrent() {
-  if (std::this_thread::get_id() != owner_) return false;
-  if (SDL_GL_GetCurrentContext() == context_ && SDL_GL_GetCurrentWindow() == window_) return true;
-  return SDL_GL_MakeCurrent(window_, context_) == 0;
+bool GlContext::MakeCurrentAgain() {
+  if (SDL_GL_GetCurrentContext() != context_ || SDL_GL_GetCurrentWindow() != window_) {
+    if (win::MakeGlContextCurrent(window_, context_) != 0) return false;
+  }
+  currentAt_ = win::GlContextChanges();
+  return true;
 }
 
 }  // namespace platform::gfx

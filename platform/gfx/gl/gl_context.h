@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/gfx/gl/gl_api.h"
+#include "platform/win/gl_current_context.h"
 #include "platform/win/window_handle.h"
 
 namespace platform::gfx {
@@ -20,8 +21,12 @@ class GlContext {
   GlContext(const GlContext&) = delete;
   GlContext& operator=(const GlContext&) = delete;
 
-  // False on any thread but the owner's, or when SDL refuses.
-  bool MakeCurrent();
+  // False on any thread but the owner's, or when SDL refuses. Asks SDL only when a context was
+  // made, deleted or switched since this one was last found current.
+  bool MakeCurrent() {
+    if (std::this_thread::get_id() != owner_) return false;
+    return currentAt_ == win::GlContextChanges() || MakeCurrentAgain();
+  }
   // Shows what was drawn into the window's default framebuffer.
   void Swap();
   const GlApi& gl() const { return gl_; }
@@ -29,10 +34,12 @@ class GlContext {
 
  private:
   GlContext(SDL_Window* window, SDL_GLContext context);
+  bool MakeCurrentAgain();
 
   SDL_Window* window_;
   SDL_GLContext context_;
   std::thread::id owner_;
+  uint64_t currentAt_ = 0;  // the count of context changes when this one was last current
   GlApi gl_;
 };
 
@@ -44,7 +51,7 @@ class CurrentContextKeeper {
   ~CurrentContextKeeper() { Restore(); }
   // Makes the kept context current again while the keeper lives on.
   void Restore() const {
-    if (context_) SDL_GL_MakeCurrent(window_, context_);
+    if (context_) win::MakeGlContextCurrent(window_, context_);
   }
   CurrentContextKeeper(const CurrentContextKeeper&) = delete;
   CurrentContextKeeper& operator=(const CurrentContextKeeper&) = delete;
