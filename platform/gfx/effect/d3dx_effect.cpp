@@ -152,38 +152,38 @@ class Effect final : public ID3DXEffect {
   }
 
   HRESULT SetValue(D3DXHANDLE handle, const void* data, uint32_t bytes) override {
-    EffectParameter* parameter = Touched(handle);
+    EffectParameter* parameter = FindParameter(handle);
     if (!parameter || !data) return D3DERR_INVALIDCALL;
-    return parameter->SetBytes(data, bytes) ? D3D_OK : D3DERR_INVALIDCALL;
+    return Written(parameter, parameter->SetBytes(data, bytes));
   }
 
   HRESULT SetBool(D3DXHANDLE handle, int32_t value) override {
-    EffectParameter* parameter = Touched(handle);
-    return parameter && parameter->SetBools(&value, 1) ? D3D_OK : D3DERR_INVALIDCALL;
+    EffectParameter* parameter = FindParameter(handle);
+    return parameter ? Written(parameter, parameter->SetBools(&value, 1)) : D3DERR_INVALIDCALL;
   }
 
   HRESULT SetInt(D3DXHANDLE handle, int32_t value) override {
-    EffectParameter* parameter = Touched(handle);
-    return parameter && parameter->SetInts(&value, 1) ? D3D_OK : D3DERR_INVALIDCALL;
+    EffectParameter* parameter = FindParameter(handle);
+    return parameter ? Written(parameter, parameter->SetInts(&value, 1)) : D3DERR_INVALIDCALL;
   }
 
   HRESULT SetFloat(D3DXHANDLE handle, float value) override {
-    EffectParameter* parameter = Touched(handle);
-    return parameter && parameter->SetFloats(&value, 1) ? D3D_OK : D3DERR_INVALIDCALL;
+    EffectParameter* parameter = FindParameter(handle);
+    return parameter ? Written(parameter, parameter->SetFloats(&value, 1)) : D3DERR_INVALIDCALL;
   }
 
   HRESULT SetFloatArray(D3DXHANDLE handle, const float* values, uint32_t count) override {
-    EffectParameter* parameter = Touched(handle);
+    EffectParameter* parameter = FindParameter(handle);
     if (!parameter || (!values && count != 0)) return D3DERR_INVALIDCALL;
-    return parameter->SetFloats(values, count) ? D3D_OK : D3DERR_INVALIDCALL;
+    return Written(parameter, parameter->SetFloats(values, count));
   }
 
   HRESULT SetVector(D3DXHANDLE handle, const D3DXVECTOR4* vector) override {
-    EffectParameter* parameter = Touched(handle);
+    EffectParameter* parameter = FindParameter(handle);
     if (!parameter || !vector || parameter->isMatrix()) return D3DERR_INVALIDCALL;
     const float values[4] = {vector->x, vector->y, vector->z, vector->w};
     const uint32_t count = std::min<uint32_t>(4, parameter->elementSize());
-    return parameter->SetFloats(values, count) ? D3D_OK : D3DERR_INVALIDCALL;
+    return Written(parameter, parameter->SetFloats(values, count));
   }
 
   HRESULT SetMatrix(D3DXHANDLE handle, const D3DXMATRIX* matrix) override {
@@ -192,19 +192,21 @@ class Effect final : public ID3DXEffect {
 
   HRESULT SetMatrixArray(D3DXHANDLE handle, const D3DXMATRIX* matrices,
                          uint32_t count) override {
-    EffectParameter* parameter = Touched(handle);
+    EffectParameter* parameter = FindParameter(handle);
     if (!parameter || !matrices || !parameter->isMatrix() ||
         uint64_t{count} * 16 > parameter->size()) {
       return D3DERR_INVALIDCALL;
     }
-    parameter->SetFloats(&matrices[0].m[0][0], count * 16);
+    Written(parameter, parameter->SetFloats(&matrices[0].m[0][0], count * 16));
     return D3D_OK;
   }
 
   HRESULT SetTexture(D3DXHANDLE handle, IDirect3DBaseTexture9* texture) override {
-    EffectParameter* parameter = Touched(handle);
-    return parameter && parameter->SetTexture(texture) ? D3D_OK : D3DERR_INVALIDCALL;
+    EffectParameter* parameter = FindParameter(handle);
+    return parameter ? Written(parameter, parameter->SetTexture(texture)) : D3DERR_INVALIDCALL;
   }
+
+  uint64_t ValueChanges() override { return valueChanges_; }
 
   HRESULT GetFloat(D3DXHANDLE handle, float* value) override {
     EffectParameter* parameter = FindParameter(handle);
@@ -376,16 +378,19 @@ class Effect final : public ID3DXEffect {
       savedSamplers_.push_back({stage, type, value});
   }
 
-  // The parameter a setter is about to write; it is compared with its committed value at the
-  // next commit.
-  EffectParameter* Touched(D3DXHANDLE handle) {
-    EffectParameter* parameter = FindParameter(handle);
-    if (parameter) {
+  // A value a setter took is compared with the committed one at the next commit; a value the
+  // parameter already held needs nothing: it is either the committed one or already marked.
+  HRESULT Written(EffectParameter* parameter, ParameterWrite write) {
+    if (write == ParameterWrite::kRefused) return D3DERR_INVALIDCALL;
+    if (write == ParameterWrite::kChanged) {
+      ++valueChanges_;
       const size_t index = static_cast<size_t>(parameter - parameters_.data());
-      if (!touched_[index]) touchedOrder_.push_back(static_cast<uint32_t>(index));
-      touched_[index] = 1;
+      if (!touched_[index]) {
+        touched_[index] = 1;
+        touchedOrder_.push_back(static_cast<uint32_t>(index));
+      }
     }
-    return parameter;
+    return D3D_OK;
   }
 
   // The pass draws with the values as they are now. Only parameters written since the last
@@ -414,8 +419,9 @@ class Effect final : public ID3DXEffect {
   std::vector<EffectParameter> parameters_;
   bool uniqueNames_ = true;
   size_t nextByName_ = 0;
-  std::vector<uint8_t> touched_;  // per parameter: a setter reached it since the last commit
+  std::vector<uint8_t> touched_;  // per parameter: a setter changed it since the last commit
   std::vector<uint32_t> touchedOrder_;  // those parameters, each once; room for all is kept
+  uint64_t valueChanges_ = 0;
   struct NamedLookup {
     const char* text = nullptr;
     size_t index = 0;

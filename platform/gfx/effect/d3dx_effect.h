@@ -59,6 +59,9 @@ class ID3DXEffect : public IUnknown {
   virtual HRESULT SetMatrixArray(D3DXHANDLE parameter, const D3DXMATRIX* matrices,
                                  uint32_t count) = 0;
   virtual HRESULT SetTexture(D3DXHANDLE parameter, IDirect3DBaseTexture9* texture) = 0;
+  // How many times a setter has changed a parameter's value since the effect was made: a caller
+  // that remembers what it set can tell whether anyone has set anything else since.
+  virtual uint64_t ValueChanges() = 0;
   virtual HRESULT GetFloat(D3DXHANDLE parameter, float* value) = 0;
   virtual HRESULT GetVector(D3DXHANDLE parameter, D3DXVECTOR4* vector) = 0;
   virtual HRESULT GetMatrix(D3DXHANDLE parameter, D3DXMATRIX* matrix) = 0;

@@ -58,48 +58,73 @@ float EffectParameter::ToFloat(uint32_t word) const {
   }
 }
 
-bool EffectParameter::SetFloats(const float* values, uint32_t count) {
-  if (isTexture()) return false;
+ParameterWrite EffectParameter::Store(const uint32_t* words, uint32_t count) {
+  if (count == 0 || std::memcmp(words_.data(), words, size_t{count} * sizeof(uint32_t)) == 0)
+    return ParameterWrite::kUnchanged;
+  std::memcpy(words_.data(), words, size_t{count} * sizeof(uint32_t));
+  return ParameterWrite::kChanged;
+}
+
+ParameterWrite EffectParameter::SetFloats(const float* values, uint32_t count) {
+  if (isTexture()) return ParameterWrite::kRefused;
   count = std::min(count, size());
-  if (definition_->type == EffectValueType::kFloat) {
-    // A float parameter keeps the bits as given.
-    if (count != 0) std::memcpy(words_.data(), values, size_t{count} * sizeof(float));
-    return true;
+  // A float parameter keeps the bits as given.
+  if (definition_->type == EffectValueType::kFloat)
+    return Store(reinterpret_cast<const uint32_t*>(values), count);
+  ParameterWrite result = ParameterWrite::kUnchanged;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t word = FromFloat(values[i]);
+    if (words_[i] == word) continue;
+    words_[i] = word;
+    result = ParameterWrite::kChanged;
   }
-  for (uint32_t i = 0; i < count; ++i) words_[i] = FromFloat(values[i]);
-  return true;
+  return result;
 }
 
-bool EffectParameter::SetInts(const int32_t* values, uint32_t count) {
-  if (isTexture()) return false;
+ParameterWrite EffectParameter::SetInts(const int32_t* values, uint32_t count) {
+  if (isTexture()) return ParameterWrite::kRefused;
   count = std::min(count, size());
-  for (uint32_t i = 0; i < count; ++i) words_[i] = FromInt(values[i]);
-  return true;
+  ParameterWrite result = ParameterWrite::kUnchanged;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t word = FromInt(values[i]);
+    if (words_[i] == word) continue;
+    words_[i] = word;
+    result = ParameterWrite::kChanged;
+  }
+  return result;
 }
 
-bool EffectParameter::SetBools(const int32_t* values, uint32_t count) {
-  if (isTexture()) return false;
+ParameterWrite EffectParameter::SetBools(const int32_t* values, uint32_t count) {
+  if (isTexture()) return ParameterWrite::kRefused;
   count = std::min(count, size());
-  for (uint32_t i = 0; i < count; ++i) words_[i] = FromInt(values[i] != 0 ? 1 : 0);
-  return true;
+  ParameterWrite result = ParameterWrite::kUnchanged;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t word = FromInt(values[i] != 0 ? 1 : 0);
+    if (words_[i] == word) continue;
+    words_[i] = word;
+    result = ParameterWrite::kChanged;
+  }
+  return result;
 }
 
-bool EffectParameter::SetBytes(const void* data, uint32_t bytes) {
+ParameterWrite EffectParameter::SetBytes(const void* data, uint32_t bytes) {
   if (isTexture()) {
-    if (bytes != sizeof(IDirect3DBaseTexture9*)) return false;
+    if (bytes != sizeof(IDirect3DBaseTexture9*)) return ParameterWrite::kRefused;
     IDirect3DBaseTexture9* texture = nullptr;
     std::memcpy(&texture, data, sizeof texture);
     return SetTexture(texture);
   }
-  if (bytes > size() * sizeof(uint32_t)) return false;
+  if (bytes > size() * sizeof(uint32_t)) return ParameterWrite::kRefused;
+  if (bytes == 0 || std::memcmp(words_.data(), data, bytes) == 0) return ParameterWrite::kUnchanged;
   std::memcpy(words_.data(), data, bytes);
-  return true;
+  return ParameterWrite::kChanged;
 }
 
-bool EffectParameter::SetTexture(IDirect3DBaseTexture9* texture) {
-  if (!isTexture()) return false;
+ParameterWrite EffectParameter::SetTexture(IDirect3DBaseTexture9* texture) {
+  if (!isTexture()) return ParameterWrite::kRefused;
+  if (texture_.get() == texture) return ParameterWrite::kUnchanged;
   texture_ = ComPtr<IDirect3DBaseTexture9>::Share(texture);
-  return true;
+  return ParameterWrite::kChanged;
 }
 
 bool EffectParameter::GetFloats(float* values, uint32_t count) const {

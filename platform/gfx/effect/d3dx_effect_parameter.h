@@ -8,6 +8,9 @@
 
 namespace platform::gfx {
 
+// What a setter did: refused the value, found it already held, or took a new one.
+enum class ParameterWrite : uint8_t { kRefused, kUnchanged, kChanged };
+
 class EffectParameter {
  public:
   explicit EffectParameter(const EffectParameterDefinition& definition);
@@ -21,14 +24,14 @@ class EffectParameter {
   uint32_t size() const { return static_cast<uint32_t>(words_.size()); }
 
   // Writes the first `count` components (no more than the parameter holds), converting to the
-  // parameter's type. False for a texture parameter.
-  bool SetFloats(const float* values, uint32_t count);
-  bool SetInts(const int32_t* values, uint32_t count);
-  bool SetBools(const int32_t* values, uint32_t count);
-  // Raw words in the parameter's own type; false for more bytes than it holds. A texture
+  // parameter's type. Refused for a texture parameter.
+  ParameterWrite SetFloats(const float* values, uint32_t count);
+  ParameterWrite SetInts(const int32_t* values, uint32_t count);
+  ParameterWrite SetBools(const int32_t* values, uint32_t count);
+  // Raw words in the parameter's own type; refused for more bytes than it holds. A texture
   // parameter takes exactly one texture pointer.
-  bool SetBytes(const void* data, uint32_t bytes);
-  bool SetTexture(IDirect3DBaseTexture9* texture);
+  ParameterWrite SetBytes(const void* data, uint32_t bytes);
+  ParameterWrite SetTexture(IDirect3DBaseTexture9* texture);
   // The first `count` components as floats (0 past the end); false for a texture parameter.
   bool GetFloats(float* values, uint32_t count) const;
 
@@ -36,6 +39,8 @@ class EffectParameter {
   IDirect3DBaseTexture9* texture() const { return texture_.get(); }
 
  private:
+  // Stores `count` words (no more than the parameter holds) unless they are the ones held.
+  ParameterWrite Store(const uint32_t* words, uint32_t count);
   uint32_t FromFloat(float value) const;
   uint32_t FromInt(int32_t value) const;
   float ToFloat(uint32_t word) const;
