@@ -236,11 +236,9 @@ bool StreamsHold(const FixedFunctionDevice& pipeline, uint64_t first, uint64_t c
   std::optional<VertexInput> described;
   const VertexInput& input =
       pipeline.declaration ? pipeline.declaration->input() : described.emplace(DescribeFvf(pipeline.fvf));
-  for (uint32_t s = 0; s < VertexInput::kStreams; ++s) {
-    if (input.streamExtent[s] != 0 &&
-        !StreamHolds(pipeline.streams[s], input.streamExtent[s], first, count)) {
-      return false;
-    }
+  for (uint32_t streams = input.usedStreams; streams != 0; streams &= streams - 1) {
+    const int s = std::countr_zero(streams);
+    if (!StreamHolds(pipeline.streams[s], input.streamExtent[s], first, count)) return false;
   }
   return true;
 }
@@ -354,9 +352,7 @@ HRESULT GlDevice::SubmitDraw(const DrawCall& call) {
   if (!input.valid) return D3DERR_INVALIDCALL;
   if (call.vertices) {
     // User-pointer draws read stream 0 only.
-    for (uint32_t s = 1; s < VertexInput::kStreams; ++s) {
-      if (input.streamExtent[s] != 0) return D3DERR_INVALIDCALL;
-    }
+    if (input.usedStreams & ~1u) return D3DERR_INVALIDCALL;
     if (call.stride < input.streamExtent[0]) return D3DERR_INVALIDCALL;
   }
   const GlApi& gl = context_->gl();

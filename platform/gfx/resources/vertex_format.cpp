@@ -137,6 +137,7 @@ VertexInput DescribeDeclaration(std::span<const D3DVERTEXELEMENT9> elements) {
     if (e.Usage == D3DDECLUSAGE_POSITION && e.UsageIndex == 0) position = true;
     input.elements[input.elementCount++] =
         VertexElement{static_cast<uint8_t>(e.Stream), e.Offset, e.Type, e.Usage, e.UsageIndex};
+    input.usedStreams |= 1u << e.Stream;
     uint32_t& extent = input.streamExtent[e.Stream];
     extent = std::max(extent, uint32_t{e.Offset} + type.size);
   }

@@ -27,6 +27,8 @@ struct VertexInput {
   std::array<VertexElement, kMaxElements> elements{};
   // Bytes of each stream a vertex reaches into (the end of its last element).
   std::array<uint32_t, kStreams> streamExtent{};
+  // Bit s set when an element reads stream s.
+  uint32_t usedStreams = 0;
 
   std::span<const VertexElement> used() const { return {elements.data(), elementCount}; }
   const VertexElement* Find(uint8_t usage, uint8_t usageIndex) const;
