@@ -2,6 +2,7 @@
 
 #include "battle/core/system.h"
 #include "battle/logic/execution/effect_evaluation_calls.h"
+#include "battle/logic/targets/resolution_memo.h"
 #include "battle/logic/targets/skill_targets.h"
 #include "battle_records/mastered_skills.h"
 

@@ -25,6 +25,7 @@ class unit_t;
 namespace logic {
 class skill_targets_t;
 struct direction_group_t;
+struct resolution_memo_t;
 }
 
 struct turn_memory_t {
@@ -44,6 +45,8 @@ struct turn_memory_t {
   std::vector<std::vector<std::shared_ptr<unit::unit_t>>> spare_unit_lists;
   // The units' areas while an NPC tries its skills' directions.
   unit_places_t unit_places;
+  // The resolutions of those tries, made on first use.
+  std::unique_ptr<logic::resolution_memo_t> resolutions;
 };
 
 // The system's turn memory, made on first use; without a system, one of the process's own.

@@ -5,6 +5,7 @@
 
 #include "battle/core/system.h"
 #include "battle/core/turn_memory.h"
+#include "battle/logic/targets/resolution_memo.h"
 #include "battle/unit/object.h"
 
 namespace velkor::battle {
@@ -24,6 +25,7 @@ std::int32_t saturated(std::int64_t value) {
 
 void unit_places_t::begin(const unit_map_t& units, const grid_rect_t& around) {
   if (depth_++ > 0) return;
+  ++run_number_;
   units_ = &units;
   near_.clear();
   all_.clear();
@@ -96,6 +98,7 @@ bool unit_places_t::matches(const unit_map_t& units) const {
 
 unit_places_run_t::unit_places_run_t(system_t* system, const unit::unit_t& user, std::int32_t reach) {
   if (system == nullptr) return;
+  system_ = system;
   places_ = &turn_memory_of(system).unit_places;
   const grid_rect_t& area = user.area;
   places_->begin(system->units, {saturated(static_cast<std::int64_t>(area.x0) - reach),
@@ -105,7 +108,10 @@ unit_places_run_t::unit_places_run_t(system_t* system, const unit::unit_t& user,
 }
 
 unit_places_run_t::~unit_places_run_t() {
-  if (places_ != nullptr) places_->end();
+  if (places_ == nullptr) return;
+  places_->end();
+  if (places_->taken() || system_->turn_memory == nullptr) return;
+  if (logic::resolution_memo_t* memo = system_->turn_memory->resolutions.get()) memo->release_units();
 }
 
 }  // namespace velkor::battle

@@ -35,6 +35,8 @@ class unit_places_t {
   void begin(const unit_map_t& units, const grid_rect_t& around);
   void end();
   bool taken() const { return depth_ > 0; }
+  // Counts the outermost runs: what was learnt in a run holds while this number stays.
+  std::uint64_t run_number() const { return run_number_; }
   // The places, in the map's order, among which lie all whose area overlaps the rectangle from
   // `low` to `high` (both included): the near list when the rectangle lies within its bounds,
   // else every unit's (taken on the first such query).
@@ -74,6 +76,7 @@ class unit_places_t {
   bool all_taken_ = false;
   grid_rect_t around_{0, 0, 0, 0};
   std::int32_t depth_ = 0;
+  std::uint64_t run_number_ = 0;
   // Two lists (near, all) per key, for the asker they were filtered for.
   std::vector<kept_t> kept_;
   kept_t unkept_;
@@ -81,7 +84,8 @@ class unit_places_t {
 };
 
 // A run of queries over `system`'s units by `user`, on cells within `reach` of its area: nothing
-// may move, add or remove a unit while it lasts.
+// may move, add or remove a unit while it lasts. What the AI's resolutions kept for the run goes
+// when the outermost run ends.
 class unit_places_run_t {
  public:
   unit_places_run_t(system_t* system, const unit::unit_t& user, std::int32_t reach);
@@ -90,6 +94,7 @@ class unit_places_run_t {
   unit_places_run_t& operator=(const unit_places_run_t&) = delete;
 
  private:
+  system_t* system_ = nullptr;
   unit_places_t* places_ = nullptr;
 };
 

@@ -444,9 +444,8 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
     logic::use_keys_t keys;
     logic::use_keys_into(keys, rec, logic::range_key_t{}, unit, selector);
     keys.targets_only = true;
-    const auto resolve = [&](logic::skill_targets_t& into, std::int32_t d) {
-      logic::compute_skill_targets(into, rec, keys, sight, unit, d, keep_empty, choice.random_dir, false, selector);
-    };
+    logic::run_resolutions_t resolutions(rec, keys, sight, unit, keep_empty, choice.random_dir, selector);
+    const auto resolve = [&](logic::skill_targets_t& into, std::int32_t d) { resolutions.resolve(into, d); };
     std::optional<decltype(memory.target_lists.lend())> current;
     const auto order_loan = memory.number_lists.lend();
     std::vector<std::int32_t>& order = *order_loan;

@@ -1,5 +1,6 @@
 #include "battle/turn/position_snapshot.h"
 
+#include <cassert>
 #include <string>
 
 #include "battle/act/orders.h"
@@ -24,11 +25,17 @@ unit::unit_t* held_unit(const position_snapshot_t::entry_t& entry) {
   return entry.unit.expired() ? nullptr : entry.address;
 }
 
+// An entry holds the map's unit when both share the unit's ownership: the entry's reference keeps
+// that record alive, so a unit made later at the same address never shares it, and the test
+// reads none of the records' counts.
 bool same_units(const position_snapshot_t& snapshot, const system_t& system) {
   if (snapshot.entries.size() != system.units.size()) return false;
   auto entry = snapshot.entries.begin();
   for (const auto& [serial, unit] : system.units) {
-    if (entry->serial != serial || held_unit(*entry) != unit.get()) return false;
+    if (entry->serial != serial || entry->address != unit.get() || entry->unit.owner_before(unit) ||
+        unit.owner_before(entry->unit))
+      return false;
+    assert(held_unit(*entry) == unit.get());
     ++entry;
   }
   return true;

@@ -91,7 +91,6 @@ enemy_order_t::enemy_order_t(system_t& system, const unit::unit_t* player)
     : system_(system),
       player_(player),
       player_room_(player != nullptr ? room_of(system, *player) : -1),
-      score_(turn_pool(&system)),
       facts_(turn_pool(&system)) {}
 
 enemy_order_t::facts_t enemy_order_t::facts_of(const unit::unit_t* unit) const {
@@ -116,17 +115,12 @@ void enemy_order_t::take_facts(std::span<const unit::unit_t* const> units) {
   for (const unit::unit_t* unit : units) facts_.push_back(facts_of(unit));
 }
 
-std::int32_t enemy_order_t::score(const unit::unit_t& unit) {
-  const auto found = score_.find(&unit);
-  if (found != score_.end()) return found->second;
-  std::int32_t result = 0;
+std::int32_t enemy_order_t::score(const unit::unit_t& unit) const {
   if (player_ != nullptr && logic::opposed_sides(unit, *player_)) {
     const info::skillinf_t* attack = unit.get_normal_attack().skillinf;
-    if (attack != nullptr && logic::passes_with_skill(unit, *player_, *attack, unit.dir)) result = 1;
+    if (attack != nullptr && logic::passes_with_skill(unit, *player_, *attack, unit.dir)) return 1;
   }
-  if (result == 0 && logic::any_hostile_unit_in_scope(system_, unit)) result = 1;
-  score_.emplace(&unit, result);
-  return result;
+  return logic::any_hostile_unit_in_scope(system_, unit) ? 1 : 0;
 }
 
 std::int32_t enemy_order_t::score_of(facts_t& facts) {

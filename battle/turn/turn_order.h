@@ -1,6 +1,7 @@
 #pragma once
 // The order in which the companions, and the enemies, of one schedule entry act. Each sort has
-// its own memo of the per-unit tests, so a unit is tested once per sort; the sorts are stable.
+// its own memo of the per-unit tests (the enemies' in the facts it takes of each place), so a unit
+// is tested once per sort; the sorts are stable.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -52,7 +53,8 @@ class enemy_order_t {
   bool before_at(std::size_t a, std::size_t b);
 
  private:
-  // What a comparison reads of one unit; the score only when two touching units ask for it.
+  // What a comparison reads of one unit; the score only when two touching units ask for it, and
+  // then kept for the rest of the sort (nothing moves during one).
   struct facts_t {
     const unit::unit_t* unit = nullptr;
     bool gone = true;
@@ -64,7 +66,7 @@ class enemy_order_t {
   };
   facts_t facts_of(const unit::unit_t* unit) const;
   // 1 when the unit threatens the player from where it stands or has a foe in its scope.
-  std::int32_t score(const unit::unit_t& unit);
+  std::int32_t score(const unit::unit_t& unit) const;
   std::int32_t score_of(facts_t& facts);
   // -1 a first, 1 b first, 0 undecided.
   std::int32_t compare(facts_t& a, facts_t& b);
@@ -72,7 +74,6 @@ class enemy_order_t {
   system_t& system_;
   const unit::unit_t* player_;
   std::int32_t player_room_ = -1;
-  std::pmr::map<const unit::unit_t*, std::int32_t> score_;
   std::pmr::vector<facts_t> facts_;
 };
 

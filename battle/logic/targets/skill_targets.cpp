@@ -11,6 +11,7 @@
 #include "battle/core/system.h"
 #include "battle/core/turn_memory.h"
 #include "battle/logic/passives/target_passives.h"
+#include "battle/logic/targets/resolution_memo.h"
 #include "battle/logic/targets/target_tests.h"
 #include "battle/unit/player.h"
 #include "platform/gfx/math/d3dx_math.h"
@@ -729,9 +730,18 @@ skill_targets_t::skill_targets_t(const skill_targets_t& other)
 
 skill_targets_t& skill_targets_t::operator=(const skill_targets_t& other) {
   if (this == &other) return *this;
-  clear();
-  for (const skill_target_t& entry : other.targets) {
-    skill_target_t& copy = add_entry(entry.rect);
+  // The entries here take the other's in place; those beyond its count become spares.
+  while (targets.size() > other.targets.size()) {
+    skill_target_t& last = targets.back();
+    last.area.clear();
+    last.units.clear();
+    spare_.push_back(std::move(last));
+    targets.pop_back();
+  }
+  for (std::size_t at = 0; at < other.targets.size(); ++at) {
+    const skill_target_t& entry = other.targets[at];
+    skill_target_t& copy = at < targets.size() ? targets[at] : add_entry(entry.rect);
+    copy.rect = entry.rect;
     copy.area.assign(entry.area.begin(), entry.area.end());
     copy.units.assign(entry.units.begin(), entry.units.end());
   }
@@ -837,6 +847,105 @@ void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, c
     return;
   }
   resolution_t(out, head, sight, user, direction, forced, passive132, reach_only, selector).run(keys);
+}
+
+namespace {
+
+[[maybe_unused]] bool same_resolution(const skill_targets_t& a, const skill_targets_t& b) {
+  if (a.cells != b.cells || a.unit_pick != b.unit_pick || a.path != b.path || a.fixed_shape != b.fixed_shape ||
+      a.targets.size() != b.targets.size())
+    return false;
+  for (std::size_t at = 0; at < a.targets.size(); ++at) {
+    const skill_target_t& x = a.targets[at];
+    const skill_target_t& y = b.targets[at];
+    if (!(x.rect == y.rect) || x.area != y.area || x.units != y.units) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+run_resolutions_t::run_resolutions_t(const info::skillinf_t& head, const use_keys_t& keys, bool sight,
+                                     unit::unit_t& user, bool forced, bool passive132,
+                                     const area_selector_t& selector)
+    : head_(head),
+      keys_(keys),
+      sight_(sight),
+      user_(user),
+      forced_(forced),
+      passive132_(passive132),
+      selector_(selector) {
+  // The other ranges and areas read lists beside the units' places (the key units, the floor's
+  // objects) or draw random numbers; the player's side adds the passive user zones.
+  if (user.owner == nullptr || keys.table_entry == nullptr || (keys.area_id != 0 && keys.area_id != kAreaDefault) ||
+      (user.type & 0x1) != 0)
+    return;
+  turn_memory_t& memory = turn_memory_of(user.owner);
+  const unit_places_t& places = memory.unit_places;
+  if (!places.taken()) return;
+  if (!memory.resolutions) memory.resolutions = std::make_unique<resolution_memo_t>();
+  resolution_memo_t& memo = *memory.resolutions;
+  if (memo.run_number != places.run_number()) {
+    memo.release_units();
+    memo.run_number = places.run_number();
+  }
+  resolution_memo_t::key_t key;
+  key.range_id = keys.range.id;
+  key.table_entry = keys.table_entry;
+  key.selection = keys.selection;
+  key.area_id = keys.area_id;
+  key.area_selection = keys.area_selection;
+  key.selector_area_id = selector.area_id;
+  key.relation = relation_code(head);
+  key.skill_selection = skill_selection(&head, user);
+  key.user = &user;
+  key.user_dir = user.dir;
+  key.user_area = user.area;
+  key.targets_only = keys.targets_only;
+  key.sight = sight;
+  key.forced = forced;
+  key.passive132 = passive132;
+  std::size_t at = 0;
+  while (at < memo.used && !(memo.groups[at].key == key)) ++at;
+  if (at == memo.used) {
+    if (memo.used == resolution_memo_t::kMostGroups) return;
+    if (memo.used == memo.groups.size()) memo.groups.emplace_back();
+    resolution_memo_t::group_t& group = memo.groups[memo.used++];
+    group.key = key;
+    group.known = 0;
+  }
+  memo_ = &memo;
+  group_ = at;
+  run_number_ = memo.run_number;
+  user_dir_ = user.dir;
+}
+
+void run_resolutions_t::resolve_anew(skill_targets_t& out, std::int32_t direction) {
+  compute_skill_targets(out, head_, keys_, sight_, user_, direction, forced_, passive132_, false, selector_);
+}
+
+void run_resolutions_t::resolve(skill_targets_t& out, std::int32_t direction) {
+  // A facing turned since, or a run ended since, is not what the resolutions were kept for.
+  if (memo_ == nullptr || direction < 0 || direction >= resolution_memo_t::kDirections || user_.dir != user_dir_ ||
+      memo_->run_number != run_number_ || !turn_memory_of(user_.owner).unit_places.taken()) {
+    resolve_anew(out, direction);
+    return;
+  }
+  resolution_memo_t::group_t& group = memo_->groups[group_];
+  const std::uint32_t bit = std::uint32_t{1} << direction;
+  skill_targets_t& kept = group.targets[static_cast<std::size_t>(direction)];
+  if ((group.known & bit) != 0) {
+    out = kept;
+#ifndef NDEBUG
+    skill_targets_t fresh;
+    resolve_anew(fresh, direction);
+    assert(same_resolution(out, fresh));
+#endif
+    return;
+  }
+  resolve_anew(out, direction);
+  kept = out;
+  group.known |= bit;
 }
 
 skill_targets_t ai_skill_targets(const info::skillinf_t& head, unit::unit_t& user, std::int32_t direction) {

@@ -99,6 +99,36 @@ void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, c
                            bool sight, unit::unit_t& user, std::int32_t direction, bool forced,
                            bool passive132, bool reach_only, const area_selector_t& selector);
 
+struct resolution_memo_t;
+
+// One skill's resolutions in the directions the AI tries during a run of unit-place queries
+// (unit_places_run_t), in which no unit moves, comes or goes: a resolution on a table range with
+// the plain area, by a user off the player's side, asked again in the run with the same inputs
+// (another skill of the same range and area, the same direction) is copied from the first. Other
+// uses, and tries outside a run, resolve each time.
+class run_resolutions_t {
+ public:
+  run_resolutions_t(const info::skillinf_t& head, const use_keys_t& keys, bool sight, unit::unit_t& user,
+                    bool forced, bool passive132, const area_selector_t& selector);
+  void resolve(skill_targets_t& out, std::int32_t direction);
+
+ private:
+  void resolve_anew(skill_targets_t& out, std::int32_t direction);
+
+  const info::skillinf_t& head_;
+  const use_keys_t& keys_;
+  const bool sight_;
+  unit::unit_t& user_;
+  const bool forced_;
+  const bool passive132_;
+  const area_selector_t& selector_;
+  // Null when the use's resolutions are not kept; else the run and the facing they were kept for.
+  resolution_memo_t* memo_ = nullptr;
+  std::size_t group_ = 0;
+  std::uint64_t run_number_ = 0;
+  std::int32_t user_dir_ = 0;
+};
+
 // The AI's tests: forced, without passive 132, the whole-floor areas kept to the standard
 // attack's reach, the random and object areas taken as the whole floor.
 skill_targets_t ai_skill_targets(const info::skillinf_t& head, unit::unit_t& user, std::int32_t direction);

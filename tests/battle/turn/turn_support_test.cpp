@@ -113,6 +113,23 @@ TEST_F(PositionSnapshotTest, AJoinedUnitIsTakenInByTheNextRebuild) {
   EXPECT_EQ(turn::collect_moved_units(snapshot).previous.at(joined.get()), to_grid_no({2, 1}));
 }
 
+// The map's entry replaced under the same serial: the snapshot must follow the new unit, and
+// drop the old one, gone while the snapshot still refers to it.
+TEST_F(PositionSnapshotTest, AUnitReplacedUnderItsSerialIsTakenInByTheNextRebuild) {
+  auto first = Place({1, 1});
+  const std::int32_t serial = first->serial;
+  turn::position_snapshot_t snapshot = turn::make_snapshot(*system_);
+  auto second = Place({4, 1});
+  system_->units.erase(second->serial);
+  system_->units[serial] = second;
+  first.reset();
+  turn::take_snapshot(snapshot, *system_);
+  MoveTo(*second, {5, 1});
+  const turn::moved_units_t moved = turn::collect_moved_units(snapshot);
+  ASSERT_EQ(moved.previous.size(), 1u);
+  EXPECT_EQ(moved.previous.at(second.get()), to_grid_no({4, 1}));
+}
+
 TEST(ScopeStackTest, TheCommandScopeIsReusedWhileItLivesOnTop) {
   std::weak_ptr<turn::scope_record_t> released;
   {

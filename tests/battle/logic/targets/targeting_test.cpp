@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/core/system.h"
+#include "battle/core/unit_places.h"
 #include "battle/logic/targets/range_placement.h"
 #include "battle/logic/targets/skill_targets.h"
 #include "battle/logic/targets/target_tests.h"
@@ -420,6 +421,48 @@ TEST_F(TargetingTest, AListResolvedAgainOrCopiedIntoHoldsNothingOfItsEarlierEntr
                                false, false, logic::area_selector_t{});
   copy = reused;
   EXPECT_TRUE(same(copy, Resolve(foes, *user, false))) << "two entries, the first of the pair";
+}
+
+// The AI's resolutions kept for a run of unit-place queries: a skill of other sides, another
+// direction or facing must resolve anew, the kept units go when the run ends, and a unit that
+// moved between two runs is found where it stands.
+TEST_F(TargetingTest, ResolutionsKeptForARunFollowTheirInputsAndEndWithTheRun) {
+  velkor::battle::system_t& world = Floor({"#######", "#.....#", "#.....#", "#.....#", "#.....#", "#######"});
+  auto user = Place({1, 4}, 0x100);
+  auto ally = Place({1, 3}, 0x100);
+  auto foe = Place({1, 1}, 0x2);
+  // Three cells ahead, turned with the direction.
+  RangeWriter().entry(kRange, 1, 0, {{0, -1, 0, -2, 0, -3}, {1, -1, 2, -2, 3, -3}}).install();
+  const velkor::info::skillinf_t foes = Head(kRange, 0, 0x20);
+  const velkor::info::skillinf_t friends = Head(kRange, 0, 0x10);
+  const auto in_run = [&](const velkor::info::skillinf_t& head, std::int32_t direction) {
+    logic::area_selector_t selector;
+    selector.area_id = logic::kAreaDefault;
+    logic::use_keys_t keys;
+    logic::use_keys_into(keys, head, logic::range_key_t{}, *user, selector);
+    keys.targets_only = true;
+    logic::skill_targets_t targets;
+    logic::run_resolutions_t(head, keys, logic::sight_flag(head), *user, false, false, selector)
+        .resolve(targets, direction);
+    std::vector<std::int32_t> hit;
+    for (const auto& target : targets.targets)
+      for (std::int32_t serial : Serials(target)) hit.push_back(serial);
+    return hit;
+  };
+  using Serials_t = std::vector<std::int32_t>;
+  const long foe_references = foe.use_count();
+  {
+    const velkor::battle::unit_places_run_t run(&world, *user, 4);
+    EXPECT_EQ(in_run(foes, 0), Serials_t{foe->serial});
+    EXPECT_EQ(in_run(friends, 0), Serials_t{ally->serial}) << "another relation, the same range";
+    EXPECT_EQ(in_run(foes, 0), Serials_t{foe->serial}) << "asked again";
+    EXPECT_EQ(in_run(foes, 4), Serials_t{}) << "another direction";
+    EXPECT_GT(foe.use_count(), foe_references) << "the run keeps what it resolved";
+  }
+  EXPECT_EQ(foe.use_count(), foe_references) << "the run's end lets the units go";
+  foe->area = {2, 1, 3, 2};
+  const velkor::battle::unit_places_run_t run(&world, *user, 4);
+  EXPECT_EQ(in_run(foes, 0), Serials_t{}) << "moved off the range between two runs";
 }
 
 TEST_F(TargetingTest, TheObjectCentreIsTheTruncatedMeanOfTheObjectsCells) {
