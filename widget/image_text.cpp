@@ -63,7 +63,10 @@ void image_text_t::rebuild_glyphs() {
     if (number_->suffix != -1) codes_.push_back(number_->suffix);
   }
 
+  for (size_t i = 0; i < glyphs_.size(); ++i)
+    spare_boxes_.push_back({glyphs_[i].entry.image_id, glyph_records_[i], std::move(glyphs_[i].box)});
   glyphs_.clear();
+  glyph_records_.clear();
   total_ = 0.0f;
   smallest_top_ = std::numeric_limits<float>::max();
   largest_bottom_ = std::numeric_limits<float>::lowest();
@@ -75,7 +78,7 @@ void image_text_t::rebuild_glyphs() {
     }
     const charcodeinf_t::entry_t& entry = tables_.glyphs[static_cast<size_t>(code)];
     const imageinf_t* record = find_imageinf(entry.image_id);
-    auto box = std::make_shared<image_box_t>(record, D3DXVECTOR2(0.0f, 0.0f), 1.0f, 1.0);
+    std::shared_ptr<image_box_t> box = box_for(entry.image_id, record);
     box->set_round(round_);
     if (record != nullptr) {
       smallest_top_ = std::min(smallest_top_, box->quad().top);
@@ -83,10 +86,24 @@ void image_text_t::rebuild_glyphs() {
     }
     const float kerning = tables_.kerning_between(previous, code);
     glyphs_.push_back({kerning, entry, std::move(box)});
+    glyph_records_.push_back(record);
     total_ += kerning + entry.advance;
     previous = code;
   }
   if (!glyphs_.empty()) total_ += glyphs_.back().entry.width - glyphs_.back().entry.advance;
+}
+
+// The geometry and colour passes that follow a rebuild set the position, scale, colour and
+// opacity of every glyph, so a kept box serves as a new one would.
+std::shared_ptr<image_box_t> image_text_t::box_for(int32_t image_id, const imageinf_t* record) {
+  for (size_t i = 0; i < spare_boxes_.size(); ++i) {
+    if (spare_boxes_[i].image_id != image_id || spare_boxes_[i].record != record) continue;
+    std::shared_ptr<image_box_t> box = std::move(spare_boxes_[i].box);
+    spare_boxes_[i] = std::move(spare_boxes_.back());
+    spare_boxes_.pop_back();
+    return box;
+  }
+  return std::make_shared<image_box_t>(record, D3DXVECTOR2(0.0f, 0.0f), 1.0f, 1.0);
 }
 
 void image_text_t::place_glyphs() {

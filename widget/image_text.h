@@ -48,13 +48,24 @@ class image_text_t : public draw::node_t,
     int32_t suffix = -1;
   };
 
+  // A box made for one image record, kept while the text shows other digits: a counting number
+  // takes the boxes of the images it showed before instead of making and loading new ones.
+  struct spare_box_t {
+    int32_t image_id;
+    const imageinf_t* record;
+    std::shared_ptr<image_box_t> box;
+  };
+
   number_t& number();
   void rebuild_glyphs();
   void place_glyphs();
+  std::shared_ptr<image_box_t> box_for(int32_t image_id, const imageinf_t* record);
 
   std::unique_ptr<number_t> number_;
   std::vector<int32_t> codes_;
   std::vector<glyph_t> glyphs_;
+  std::vector<const imageinf_t*> glyph_records_;
+  std::vector<spare_box_t> spare_boxes_;
   float total_ = 0.0f;
   float smallest_top_ = 0.0f;
   float largest_bottom_ = 0.0f;

@@ -1,6 +1,7 @@
 // Numbers drawn with image fonts: codes, glyph layout, kerning, alignment and revisions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -147,7 +148,8 @@ TEST_F(ImageTextTest, AlignmentRebuildsTheGlyphsAndColourReachesThem) {
   text.set_align(1, 1);
   EXPECT_EQ(text.geometry_revision, geometry);
   text.prepare(Context());
-  EXPECT_NE(text.glyphs()[0].box.get(), before);
+  // Right aligned now: 0.15 - (width 7 - bearing 1), where the centred row began at 0.15 - 2.5.
+  EXPECT_FLOAT_EQ(text.glyphs()[0].box->position().x, 0.15f - 6);
   before = text.glyphs()[0].box.get();
   text.set_position(D3DXVECTOR2(3, 3))->set_color(0xFF00FF00)->set_alpha(0.5);
   text.prepare(Context());
@@ -156,6 +158,53 @@ TEST_F(ImageTextTest, AlignmentRebuildsTheGlyphsAndColourReachesThem) {
   EXPECT_EQ(text.glyphs()[0].box->alpha(), 0.5);
   // The text prepared its glyphs: their corners follow the new position.
   EXPECT_EQ(text.glyphs()[0].box->corners()[0].y, 3 - 10);
+}
+
+TEST_F(ImageTextTest, ACountingNumberShowsEachDigitAsAFreshTextWouldWithTheBoxesItKept) {
+  // Codes 1 and 10 show image 101, the others image 100: a kept box that went to another
+  // image's digit would show the wrong picture, height and place.
+  image_text_t counting(kDigits, D3DXVECTOR2(40.6f, 20), 2.0f, 1.0);
+  counting.set_align(1, -1)->set_color(0xFF102030)->set_alpha(0.25);
+  std::vector<const image_box_t*> first;
+  struct Step {
+    uint32_t value;
+    bool prefix;
+  };
+  const Step steps[] = {{1205, false}, {5021, false}, {21, false}, {0, false}, {1111, false}, {501, true}, {1, true}};
+  for (const Step& step : steps) {
+    counting.set_number(step.value);
+    if (step.prefix) counting.set_prefix_code_10();
+    counting.prepare(Context());
+    image_text_t fresh(kDigits, D3DXVECTOR2(40.6f, 20), 2.0f, 1.0);
+    fresh.set_align(1, -1)->set_color(0xFF102030)->set_alpha(0.25)->set_number(step.value);
+    if (step.prefix) fresh.set_prefix_code_10();
+    fresh.prepare(Context());
+    ASSERT_EQ(counting.glyphs().size(), fresh.glyphs().size()) << step.value;
+    EXPECT_EQ(counting.total_advance(), fresh.total_advance()) << step.value;
+    for (size_t i = 0; i < fresh.glyphs().size(); ++i) {
+      const image_box_t& kept = *counting.glyphs()[i].box;
+      const image_box_t& made = *fresh.glyphs()[i].box;
+      EXPECT_EQ(counting.glyphs()[i].entry.image_id, fresh.glyphs()[i].entry.image_id) << step.value << " " << i;
+      EXPECT_EQ(kept.quad().top, made.quad().top) << step.value << " " << i;
+      EXPECT_EQ(kept.quad().bottom, made.quad().bottom) << step.value << " " << i;
+      for (int corner = 0; corner < 4; ++corner) {
+        EXPECT_EQ(kept.vertices()[corner].u, made.vertices()[corner].u) << step.value << " " << i;
+        EXPECT_EQ(kept.vertices()[corner].v, made.vertices()[corner].v) << step.value << " " << i;
+      }
+      EXPECT_EQ(kept.position(), made.position()) << step.value << " " << i;
+      EXPECT_EQ(kept.scale(), made.scale()) << step.value << " " << i;
+      EXPECT_EQ(kept.corners(), made.corners()) << step.value << " " << i;
+      EXPECT_EQ(kept.color(), 0xFF102030u) << step.value << " " << i;
+      EXPECT_EQ(kept.alpha(), 0.25) << step.value << " " << i;
+    }
+    if (first.empty()) {
+      for (const auto& glyph : counting.glyphs()) first.push_back(glyph.box.get());
+    } else if (step.value == 5021) {
+      // The same four images in another order: no box is made or loaded again.
+      for (const auto& glyph : counting.glyphs())
+        EXPECT_NE(std::find(first.begin(), first.end(), glyph.box.get()), first.end());
+    }
+  }
 }
 
 TEST_F(ImageTextTest, CodesOutsideTheGlyphRangeAreSkippedAndUnknownFontsShowNothing) {
