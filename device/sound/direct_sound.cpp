@@ -35,6 +35,7 @@ int32_t storedMasterCeiling = 0;
 // Enough for the sounds of a busy fight; each holds its decoded samples.
 constexpr std::size_t kSpareBuffers = 16;
 constexpr std::size_t kSpareEntries = 64;
+constexpr std::size_t kSpareSounds = 32;
 
 std::string ToAnsi(const std::string& utf8) { return WideToAnsi(platform::codepage::utf8_to_wide(utf8)); }
 
@@ -85,6 +86,8 @@ DirectSound::~DirectSound() { Terminate(); }
 void DirectSound::Terminate() {
   SoundLockGuard guard(g_SoundLock);
   while (!sounds_.empty()) sounds_.front()->Destroy();
+  for (DSSound* spare : spareSounds_) delete spare;
+  spareSounds_.clear();
   spareBuffers_.clear();
   spareEntries_.clear();
   primary_.reset();
@@ -129,7 +132,13 @@ HRESULT DirectSound::CreateBuffer(DSSound** sound, uint32_t flags, const ps::Wav
     LogPrintf("%s: %s", "DirectSound::CreateBuffer", GetErrorText(hr));
     return hr;
   }
-  DSSound* made = new DSSound(this);
+  DSSound* made = nullptr;
+  if (spareSounds_.empty()) {
+    made = new DSSound(this);
+  } else {
+    made = spareSounds_.back();
+    spareSounds_.pop_back();
+  }
   made->buffer_ = std::move(buffer);
   made->slot_ = nextSlot_++;
   made->flags_ = flags;
@@ -184,7 +193,7 @@ void DirectSound::OnTimer(uintptr_t id) {
   }
 }
 
-void DirectSound::Forget(DSSound* sound) {
+void DirectSound::Forget(DSSound* sound, bool reusable) {
   for (auto it = sounds_.begin(); it != sounds_.end();) {
     const auto next = std::next(it);
     if (*it == sound) {
@@ -196,7 +205,13 @@ void DirectSound::Forget(DSSound* sound) {
     }
     it = next;
   }
-  delete sound;
+  if (!reusable || spareSounds_.size() == kSpareSounds) {
+    delete sound;
+    return;
+  }
+  if (spareSounds_.capacity() < kSpareSounds) spareSounds_.reserve(kSpareSounds);
+  sound->Renew();
+  spareSounds_.push_back(sound);
 }
 
 void DirectSound::Retire(std::shared_ptr<ps::Buffer> buffer) {

@@ -64,7 +64,9 @@ class DirectSound {
 
   HRESULT CreateBuffer(DSSound** sound, uint32_t flags, const platform::sound::WaveFormat* format, const void* data,
                        uint32_t dataBytes, uint32_t bytes);
-  void Forget(DSSound* sound);  // deletes it
+  // Takes the sound off the list; keeps it for a later sound when `reusable` and there is room,
+  // deletes it otherwise.
+  void Forget(DSSound* sound, bool reusable);
   // Keeps the buffer of a destroyed sound for a later sound of the same size and format, when
   // nobody else holds it; drops it otherwise.
   void Retire(std::shared_ptr<platform::sound::Buffer> buffer);
@@ -77,6 +79,8 @@ class DirectSound {
   // sound played again and again allocates nothing.
   std::list<DSSound*> spareEntries_;
   std::vector<std::shared_ptr<platform::sound::Buffer>> spareBuffers_;
+  // Sounds that ended with no holder left, ready to be handed out again (owned).
+  std::vector<DSSound*> spareSounds_;
   int32_t nextSlot_ = 0;
   int32_t masterCeiling_ = 0;
 };

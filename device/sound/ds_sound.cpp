@@ -133,10 +133,12 @@ void DSSound::FadeTo(int32_t target, uint32_t duration_ms) {
 
 void DSSound::Release() {
   SoundLockGuard guard(g_SoundLock);
-  if (--references_ == 0) Destroy();
+  if (--references_ == 0) End(true);
 }
 
-void DSSound::Destroy() {
+void DSSound::Destroy() { End(false); }
+
+void DSSound::End(bool reusable) {
   SoundLockGuard guard(g_SoundLock);
   if (buffer_) {
     buffer_->Stop();
@@ -146,7 +148,25 @@ void DSSound::Destroy() {
   name_.clear();
   named_ = false;
   StopTimer();
-  owner_->Forget(this);
+  owner_->Forget(this, reusable);
+}
+
+void DSSound::Renew() {
+  references_ = 1;
+  name_.clear();  // keeps its memory for the next name
+  named_ = false;
+  volume_ = 0;
+  ceiling_ = 0;
+  slot_ = 0;
+  flags_ = 0;
+  buffer_.reset();
+  fadeStepsLeft_ = 0;
+  fadeStep_ = 0;
+  fadeTarget_ = 0;
+  timerId_ = 0;
+  timerUse_ = TimerUse::None;
+  group = 0;
+  channelVolume = 0;
 }
 
 void DSSound::StartTimer(TimerUse use, uint32_t period_ms) {
@@ -164,7 +184,7 @@ void DSSound::StopTimer() {
 void DSSound::OnTimer() {
   switch (timerUse_) {
     case TimerUse::DeleteWhenStopped:
-      if (!(GetStatus() & ps::DSBSTATUS_PLAYING)) Destroy();
+      if (!(GetStatus() & ps::DSBSTATUS_PLAYING)) End(references_ <= 1);
       break;
     case TimerUse::ReleaseWhenStopped:
       if (!(GetStatus() & ps::DSBSTATUS_PLAYING)) {

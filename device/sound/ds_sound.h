@@ -68,6 +68,12 @@ class DSSound {
   explicit DSSound(DirectSound* owner) : owner_(owner) {}
   ~DSSound();
 
+  // Destroy's work; a sound that ends with no holder left (its last reference dropped, or its
+  // end-of-play watch finding it stopped) may serve the engine's next sound.
+  void End(bool reusable);
+  // Back to the state of a sound just made, for the engine to hand out again.
+  void Renew();
+
   // Gives the buffer min(volume, ceiling, master ceiling).
   void ApplyVolume();
   void StartTimer(TimerUse use, uint32_t period_ms);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <list>
@@ -334,6 +335,71 @@ TEST_F(SoundEngine, ASoundMadeAfterADestroyedOneOfItsSizeStartsAsANewOne) {
   held->Play(0, 0, 0);
   EXPECT_EQ(Render(1), (std::vector<int16_t>{1234, 1234})) << "the held buffer keeps its own samples";
   EXPECT_EQ(g_DirectSound->sounds(), (std::list<DSSound*>{next}));
+}
+
+// A one-shot sound that ended with nobody holding it serves the next sound, which starts as a new
+// one; a sound played again while the first still plays is a sound of its own, and the sounds
+// kept are few: beyond them, sounds are made and deleted as before.
+TEST_F(SoundEngine, ASoundThatEndedUnheldServesTheNextPlayAndAReplayWhileItPlaysIsASoundOfItsOwn) {
+  DSSound* first = Make(10, 300);
+  first->SetName("se\\first.wav");
+  first->SetVolume(-3000);
+  first->group = 7;
+  first->channelVolume = 50;
+  ASSERT_EQ(first->PlayAndDelete(), S_OK);
+  Render(20);
+  Advance(1000);
+  ASSERT_FALSE(Live(first));
+
+  DSSound* again = Make(10, 300);
+  ASSERT_EQ(again, first) << "the ended sound was not kept for the next play";
+  EXPECT_EQ(again->references(), 1);
+  EXPECT_EQ(again->name(), nullptr);
+  EXPECT_EQ(again->volume(), 0);
+  EXPECT_EQ(again->group, 0);
+  EXPECT_EQ(again->channelVolume, 0);
+  EXPECT_EQ(again->GetStatus(), 0u);
+  again->SetName("se\\first.wav");
+  ASSERT_EQ(again->PlayAndDelete(), S_OK);
+  // The same sound again while the first play goes on: both play, each from its own start.
+  Render(4);
+  DSSound* overlapping = Make(10, 300);
+  ASSERT_NE(overlapping, again);
+  ASSERT_EQ(overlapping->PlayAndDelete(), S_OK);
+  EXPECT_EQ(Render(1), (std::vector<int16_t>{600, 600}));
+  EXPECT_EQ(g_DirectSound->sounds(), (std::list<DSSound*>{again, overlapping}));
+  EXPECT_STREQ(again->name(), "se\\first.wav");
+  Render(20);
+  Advance(1000);
+  EXPECT_TRUE(g_DirectSound->sounds().empty());
+
+  // Kept sounds played again get watches of their own: still playing, they live on.
+  DSSound* held = Make(100, 5);
+  held->AddRef();
+  ASSERT_EQ(held->PlayAndRelease(), S_OK);
+  DSSound* longer = Make(100000, 5);
+  ASSERT_EQ(longer->PlayAndDelete(), S_OK);
+  Advance(1000);
+  EXPECT_TRUE(Live(held));
+  EXPECT_TRUE(Live(longer));
+
+  // Forty ended at once: the engine keeps some and deletes the rest; forty new sounds then all
+  // work, each holding its own samples.
+  std::vector<DSSound*> many;
+  for (int i = 0; i < 40; ++i) many.push_back(Make(4, static_cast<int16_t>(i)));
+  for (DSSound* sound : many) sound->Release();
+  std::vector<DSSound*> made;
+  for (int i = 0; i < 40; ++i) made.push_back(Make(4, static_cast<int16_t>(1000 + i)));
+  longer->Destroy();
+  held->Destroy();
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_NE(made[i], nullptr);
+    ASSERT_TRUE(Live(made[i])) << i;
+    EXPECT_EQ(std::count(made.begin(), made.end(), made[i]), 1) << i;
+    made[i]->buffer()->Play(0, 0, 0);
+    EXPECT_EQ(Render(1)[0], 1000 + i) << i;
+    made[i]->buffer()->Stop();
+  }
 }
 
 TEST_F(SoundEngine, ReinitialisingDestroysEverySound) {
