@@ -65,6 +65,13 @@ bool footer_text_t::build(footer_t& footer, std::int32_t kind) {
 footer_hp_t::~footer_hp_t() = default;
 
 void footer_hp_t::clear() {
+  if (frame && gauge && shown_on_ != nullptr) {
+    shown_on_->children.remove(frame.get());
+    shown_on_->children.remove(gauge.get());
+    kept_frame_ = std::move(frame);
+    kept_gauge_ = std::move(gauge);
+    kept_frame_image_ = shown_frame_image_;
+  }
   frame.reset();
   gauge.reset();
 }
@@ -76,8 +83,23 @@ bool footer_hp_t::build(footer_t& footer, std::int32_t kind) {
   }
   bool made = false;
   const D3DXVECTOR2 position(0.0f, scale_shift());
+  const std::int32_t frame_image = footer_frame_image(kind, alternate);
+  if (!frame && !gauge && kept_frame_ && kept_frame_image_ == frame_image && shown_on_ == &footer) {
+    // As new ones: at the footer's position, an empty gauge until the value below fills it.
+    frame = std::move(kept_frame_);
+    gauge = std::move(kept_gauge_);
+    frame->set_position(position);
+    gauge->set_position(position)->set_value(0.0);
+    footer.children.insert(frame);
+    footer.children.insert(gauge);
+    made = true;
+  }
+  kept_frame_.reset();
+  kept_gauge_.reset();
+  shown_on_ = &footer;
+  shown_frame_image_ = frame_image;
   if (!frame) {
-    frame = std::make_shared<widget::image_box_t>(footer_frame_image(kind, alternate), position, 1.0f, 1.0);
+    frame = std::make_shared<widget::image_box_t>(frame_image, position, 1.0f, 1.0);
     footer.children.insert(frame);
     made = true;
   }

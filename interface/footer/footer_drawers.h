@@ -61,6 +61,15 @@ class footer_hp_t final : public footer_drawer_t, public advancer::node_t {
   bool alternate;
   std::shared_ptr<widget::image_box_t> frame;
   std::shared_ptr<widget::image_gauge_t> gauge;
+
+ private:
+  // The frame and gauge a clear took off the footer, kept for the next build of the same
+  // pictures: a hold takes the gauge away and gives it back at every turn.
+  footer_t* shown_on_ = nullptr;
+  std::int32_t shown_frame_image_ = 0;
+  std::shared_ptr<widget::image_box_t> kept_frame_;
+  std::shared_ptr<widget::image_gauge_t> kept_gauge_;
+  std::int32_t kept_frame_image_ = 0;
 };
 
 // The HUD picture ids of a footer kind's frame and gauge.

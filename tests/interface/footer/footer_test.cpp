@@ -101,6 +101,49 @@ TEST_F(FooterShow, AHoldTakesTheGaugesOfKindsTwelveAndThirteenUntilItsHandleExpi
   EXPECT_EQ(Gauge()->gauge->value(), 20.0);
 }
 
+// The frame and gauge a hold took away come back at its end: off the footer while held, on it
+// once each after, the gauge at the hit points of the moment. Pictures of another mode are new.
+TEST_F(FooterShow, TheGaugeAHoldTookComesBackOnceAtTheHitPointsOfTheMomentAndNewPicturesForAnotherMode) {
+  actor_->marker.effective_kind = 12;
+  velkor::Interface::footer_hp(*actor_, 0, 10.0, 5.0);
+  Frame();
+  ASSERT_TRUE(GaugeShown());
+  const velkor::draw::node_t* frame = Gauge()->frame.get();
+  const velkor::draw::node_t* gauge = Gauge()->gauge.get();
+  const D3DXVECTOR2 position = Gauge()->gauge->position();
+  const auto onFooter = [this](const velkor::draw::node_t* wanted) {
+    int found = 0;
+    Footer().children.call_each([&](velkor::draw::node_t& node) { found += &node == wanted ? 1 : 0; });
+    return found;
+  };
+  for (const double hp : {2.0, 4.0, 1.0}) {
+    auto hold = std::make_shared<int>(1);
+    velkor::Interface::hold_footers(*view_, hold);
+    velkor::Interface::footer_hp(*actor_, 0, 10.0, hp);
+    for (int step = 0; step < 20; ++step) Frame(0.1);
+    EXPECT_EQ(onFooter(frame) + onFooter(gauge), 0) << "nothing of the gauge is drawn while held";
+    hold.reset();
+    Frame();
+    ASSERT_TRUE(GaugeShown()) << hp;
+    EXPECT_EQ(Gauge()->frame.get(), frame) << hp;
+    EXPECT_EQ(Gauge()->gauge.get(), gauge) << hp;
+    EXPECT_EQ(Gauge()->gauge->value(), hp * 10) << hp;
+    EXPECT_EQ(Gauge()->gauge->position(), position) << hp;
+    EXPECT_EQ(onFooter(frame), 1) << hp;
+    EXPECT_EQ(onFooter(gauge), 1) << hp;
+  }
+  auto hold = std::make_shared<int>(1);
+  velkor::Interface::hold_footers(*view_, hold);
+  velkor::Interface::footer_hp(*actor_, 1, 10.0, 3.0);
+  Frame();
+  hold.reset();
+  Frame();
+  ASSERT_TRUE(GaugeShown());
+  EXPECT_TRUE(Gauge()->alternate);
+  EXPECT_NE(Gauge()->frame.get(), frame) << "the mode's own pictures";
+  EXPECT_EQ(onFooter(frame) + onFooter(gauge), 0);
+}
+
 TEST_F(FooterShow, AHoldLeavesOtherKindsAlone) {
   actor_->marker.effective_kind = 8;
   velkor::Interface::footer_hp(*actor_, 0, 10.0, 5.0);
