@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,11 +18,139 @@ struct Bone {
   std::vector<float> weights;
 };
 
-struct SkinningSums {
-  std::vector<D3DXVECTOR3> positions;
-  std::vector<D3DXVECTOR3> normals;
-  std::vector<uint8_t> moved;
+// The influences of a skin listed vertex by vertex: each vertex's (bone, weight) pairs in the
+// order the bone-by-bone sum visits them (bone by bone, each bone's list in its order), so that a
+// vertex's sum is built alone, with the same additions in the same order. Vertices are grouped by
+// their number of influences, so that the loop over a group has a fixed count.
+struct SkinBlendPlan {
+  struct Group {
+    uint32_t influences = 0;
+    uint32_t firstVertex = 0;  // into `vertices`
+    uint32_t vertexCount = 0;
+    size_t firstEntry = 0;     // into `bones` and `weights`
+  };
+  std::vector<Group> groups;
+  std::vector<uint32_t> vertices;
+  std::vector<uint32_t> bones;
+  std::vector<float> weights;
 };
+
+SkinBlendPlan MakeSkinBlendPlan(uint32_t vertexCount, const std::vector<Bone>& bones) {
+  std::vector<uint32_t> counts(vertexCount, 0);
+  for (const Bone& bone : bones)
+    for (uint32_t v : bone.vertices) ++counts[v];
+  // Each vertex's pairs in visiting order, vertex after vertex.
+  std::vector<size_t> start(size_t{vertexCount} + 1, 0);
+  for (uint32_t v = 0; v < vertexCount; ++v) start[v + 1] = start[v] + counts[v];
+  std::vector<uint32_t> pairBones(start.back());
+  std::vector<float> pairWeights(start.back());
+  std::vector<size_t> next(start.begin(), start.end() - 1);
+  for (size_t b = 0; b < bones.size(); ++b) {
+    for (size_t i = 0; i < bones[b].vertices.size(); ++i) {
+      const size_t at = next[bones[b].vertices[i]]++;
+      pairBones[at] = static_cast<uint32_t>(b);
+      pairWeights[at] = bones[b].weights[i];
+    }
+  }
+  uint32_t most = 0;
+  for (uint32_t count : counts) most = std::max(most, count);
+  SkinBlendPlan plan;
+  plan.bones.reserve(pairBones.size());
+  plan.weights.reserve(pairWeights.size());
+  for (uint32_t influences = 1; influences <= most; ++influences) {
+    SkinBlendPlan::Group group{influences, static_cast<uint32_t>(plan.vertices.size()), 0, plan.bones.size()};
+    for (uint32_t v = 0; v < vertexCount; ++v) {
+      if (counts[v] != influences) continue;
+      plan.vertices.push_back(v);
+      plan.bones.insert(plan.bones.end(), pairBones.begin() + static_cast<std::ptrdiff_t>(start[v]),
+                        pairBones.begin() + static_cast<std::ptrdiff_t>(start[v + 1]));
+      plan.weights.insert(plan.weights.end(), pairWeights.begin() + static_cast<std::ptrdiff_t>(start[v]),
+                          pairWeights.begin() + static_cast<std::ptrdiff_t>(start[v + 1]));
+      ++group.vertexCount;
+    }
+    if (group.vertexCount) plan.groups.push_back(group);
+  }
+  return plan;
+}
+
+// Four floats worked on at once. Each lane does what the one-component code does, operation
+// for operation: a row transform is ((x * row1 + y * row2) + z * row3) + w * row4 as
+// D3DXVec3TransformCoord and D3DXVec3TransformNormal compute each component, the coordinate is
+// divided by its w, scaled by the weight and added to the sum, which starts at zero.
+typedef float SkinLanes __attribute__((vector_size(16)));
+
+inline SkinLanes SkinSplat(float value) { return SkinLanes{value, value, value, value}; }
+
+inline SkinLanes SkinRow(const D3DXMATRIX& matrix, int row) {
+  SkinLanes lanes;
+  std::memcpy(&lanes, &matrix.m[row][0], sizeof lanes);
+  return lanes;
+}
+
+inline SkinLanes SkinTransformRow(SkinLanes x, SkinLanes y, SkinLanes z, SkinLanes w, const D3DXMATRIX& m) {
+  return x * SkinRow(m, 0) + y * SkinRow(m, 1) + z * SkinRow(m, 2) + w * SkinRow(m, 3);
+}
+
+inline SkinLanes SkinReadThree(const uint8_t* element) {
+  SkinLanes lanes = {0, 0, 0, 0};
+  std::memcpy(&lanes, element, 3 * sizeof(float));
+  return lanes;
+}
+
+inline void SkinWriteThree(uint8_t* element, SkinLanes lanes) { std::memcpy(element, &lanes, 3 * sizeof(float)); }
+
+// `kThreeFloats`: the position (and the normal, if any) are FLOAT3 or FLOAT4 elements, read and
+// written as three floats; otherwise any layout, as ReadVector3 and WriteVector3 treat it.
+template <bool kNormal, bool kThreeFloats>
+void BlendSkinGroup(const SkinBlendPlan& plan, const SkinBlendPlan::Group& group, const D3DXMATRIX* matrices,
+                    const D3DXMATRIX* normalMatrices, const uint8_t* from, uint8_t* to, uint32_t stride,
+                    ElementSlot position, ElementSlot normal) {
+  const uint32_t* vertices = plan.vertices.data() + group.firstVertex;
+  const uint32_t* bones = plan.bones.data() + group.firstEntry;
+  const float* weights = plan.weights.data() + group.firstEntry;
+  const uint32_t influences = group.influences;
+  const SkinLanes one = SkinSplat(1.0f);
+  const SkinLanes zero = SkinSplat(0.0f);
+  for (uint32_t j = 0; j < group.vertexCount; ++j, bones += influences, weights += influences) {
+    const size_t at = size_t{vertices[j]} * stride;
+    SkinLanes p, n = zero;
+    if constexpr (kThreeFloats) {
+      p = SkinReadThree(from + at + position.offset);
+      if constexpr (kNormal) n = SkinReadThree(from + at + normal.offset);
+    } else {
+      const D3DXVECTOR3 read = ReadVector3(from + at, position);
+      p = SkinLanes{read.x, read.y, read.z, 0};
+      if constexpr (kNormal) {
+        const D3DXVECTOR3 readNormal = ReadVector3(from + at, normal);
+        n = SkinLanes{readNormal.x, readNormal.y, readNormal.z, 0};
+      }
+    }
+    const SkinLanes px = SkinSplat(p[0]), py = SkinSplat(p[1]), pz = SkinSplat(p[2]);
+    const SkinLanes nx = SkinSplat(n[0]), ny = SkinSplat(n[1]), nz = SkinSplat(n[2]);
+    SkinLanes positionSum = zero;
+    SkinLanes normalSum = zero;
+    for (uint32_t t = 0; t < influences; ++t) {
+      const SkinLanes weight = SkinSplat(weights[t]);
+      const SkinLanes moved = SkinTransformRow(px, py, pz, one, matrices[bones[t]]);
+      positionSum = positionSum + moved / SkinSplat(moved[3]) * weight;
+      if constexpr (kNormal) {
+        const D3DXMATRIX& normalMatrix = normalMatrices ? normalMatrices[bones[t]] : matrices[bones[t]];
+        normalSum = normalSum + SkinTransformRow(nx, ny, nz, zero, normalMatrix) * weight;
+      }
+    }
+    if constexpr (kThreeFloats) {
+      SkinWriteThree(to + at + position.offset, positionSum);
+      if constexpr (kNormal) SkinWriteThree(to + at + normal.offset, normalSum);
+    } else {
+      WriteVector3(to + at, position, D3DXVECTOR3(positionSum[0], positionSum[1], positionSum[2]));
+      if constexpr (kNormal) WriteVector3(to + at, normal, D3DXVECTOR3(normalSum[0], normalSum[1], normalSum[2]));
+    }
+  }
+}
+
+bool SkinThreeFloats(ElementSlot slot) {
+  return slot.type == D3DDECLTYPE_FLOAT3 || slot.type == D3DDECLTYPE_FLOAT4;
+}
 
 class SkinInfo final : public ID3DXSkinInfo {
  public:
@@ -53,8 +182,10 @@ class SkinInfo final : public ID3DXSkinInfo {
       return D3DERR_INVALIDCALL;
     for (uint32_t i = 0; i < count; ++i)
       if (vertices[i] >= vertices_) return D3DERR_INVALIDCALL;
+    std::lock_guard guard(planLock_);
     bones_[bone].vertices.assign(vertices, vertices + count);
     bones_[bone].weights.assign(weights, weights + count);
+    planStale_ = true;
     return D3D_OK;
   }
   uint32_t GetNumBoneInfluences(uint32_t bone) override {
@@ -101,42 +232,22 @@ class SkinInfo final : public ID3DXSkinInfo {
     if (!position || stride == 0) return D3DERR_INVALIDCALL;
     const auto* from = static_cast<const uint8_t*>(source);
     auto* to = static_cast<uint8_t*>(destination);
-    if (from != to) std::memmove(to, from, size_t{vertices_} * stride);
-
-    // Skinning runs every frame on the drawing thread and the skinning workers alike: each
-    // thread keeps its sums between calls so that a steady frame allocates nothing.
-    thread_local SkinningSums sums;
-    std::vector<D3DXVECTOR3>& positions = sums.positions;
-    std::vector<D3DXVECTOR3>& normals = sums.normals;
-    std::vector<uint8_t>& moved = sums.moved;
-    positions.assign(vertices_, D3DXVECTOR3(0, 0, 0));
-    normals.assign(vertices_, D3DXVECTOR3(0, 0, 0));
-    moved.assign(vertices_, 0);
-    for (size_t b = 0; b < bones_.size(); ++b) {
-      const Bone& bone = bones_[b];
-      const D3DXMATRIX& matrix = boneTransforms[b];
-      const D3DXMATRIX& normalMatrix =
-          boneInvTransposeTransforms ? boneInvTransposeTransforms[b] : matrix;
-      for (size_t i = 0; i < bone.vertices.size(); ++i) {
-        const uint32_t v = bone.vertices[i];
-        const float weight = bone.weights[i];
-        const D3DXVECTOR3 p = ReadVector3(from + size_t{v} * stride, position);
-        D3DXVECTOR3 moved_p;
-        D3DXVec3TransformCoord(&moved_p, &p, &matrix);
-        positions[v] += moved_p * weight;
-        if (normal) {
-          const D3DXVECTOR3 n = ReadVector3(from + size_t{v} * stride, normal);
-          D3DXVECTOR3 moved_n;
-          D3DXVec3TransformNormal(&moved_n, &n, &normalMatrix);
-          normals[v] += moved_n * weight;
-        }
-        moved[v] = 1;
-      }
-    }
-    for (uint32_t v = 0; v < vertices_; ++v) {
-      if (!moved[v]) continue;
-      WriteVector3(to + size_t{v} * stride, position, positions[v]);
-      if (normal) WriteVector3(to + size_t{v} * stride, normal, normals[v]);
+    const size_t bytes = size_t{vertices_} * stride;
+    // Each vertex is read before it is written: the source may be the destination.
+    if (from != to) std::memmove(to, from, bytes);
+    const SkinBlendPlan& plan = Plan();
+    const bool threeFloats = SkinThreeFloats(position) && (!normal || SkinThreeFloats(normal));
+    for (const SkinBlendPlan::Group& group : plan.groups) {
+      if (normal && threeFloats)
+        BlendSkinGroup<true, true>(plan, group, boneTransforms, boneInvTransposeTransforms, from, to, stride,
+                                   position, normal);
+      else if (threeFloats)
+        BlendSkinGroup<false, true>(plan, group, boneTransforms, nullptr, from, to, stride, position, normal);
+      else if (normal)
+        BlendSkinGroup<true, false>(plan, group, boneTransforms, boneInvTransposeTransforms, from, to, stride,
+                                    position, normal);
+      else
+        BlendSkinGroup<false, false>(plan, group, boneTransforms, nullptr, from, to, stride, position, normal);
     }
     return D3D_OK;
   }
@@ -152,8 +263,23 @@ class SkinInfo final : public ID3DXSkinInfo {
 
  private:
   ~SkinInfo() override = default;
+
+  // The influences vertex by vertex, made again after they change. Skins sharing this skin
+  // information may be applied on several threads at once.
+  const SkinBlendPlan& Plan() {
+    std::lock_guard guard(planLock_);
+    if (planStale_) {
+      plan_ = MakeSkinBlendPlan(vertices_, bones_);
+      planStale_ = false;
+    }
+    return plan_;
+  }
+
   uint32_t vertices_;
   std::vector<Bone> bones_;
+  std::mutex planLock_;
+  SkinBlendPlan plan_;
+  bool planStale_ = true;
   D3DVERTEXELEMENT9 declaration_[MAX_FVF_DECL_SIZE] = {D3DDECL_END()};
 };
 

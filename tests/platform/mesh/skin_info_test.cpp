@@ -1,6 +1,8 @@
-// Skin information: software skinning of two bones with weights, refused influences, clones.
+// Skin information: software skinning of two bones with weights, the same bits as a plain
+// bone-by-bone sum over layouts and influence lists of every shape, refused influences, clones.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -62,6 +64,173 @@ TEST(SkinInfo, AVertexNoBoneMovesKeepsItsPlace) {
   ASSERT_EQ(skin->UpdateSkinnedMesh(&bone, nullptr, source, skinned), D3D_OK);
   EXPECT_EQ(skinned[0], D3DXVECTOR3(5, 5, 5));
   EXPECT_EQ(skinned[1], D3DXVECTOR3(1, 0, 3));
+}
+
+// The skin written as the plain definition reads: the buffer copied, then bone after bone, each
+// bone's listed vertices in list order, the vertex through the bone's matrix (coordinate divided
+// by its w), times the weight, added to the vertex's sum; each vertex some bone lists takes its
+// sums. Positions and normals are three-float elements here.
+std::vector<uint8_t> SkinnedBoneByBone(const std::vector<uint8_t>& source, uint32_t stride, int positionAt,
+                                       int normalAt, const std::vector<std::vector<uint32_t>>& lists,
+                                       const std::vector<std::vector<float>>& weights,
+                                       const std::vector<D3DXMATRIX>& bones, const D3DXMATRIX* normalBones) {
+  std::vector<uint8_t> out = source;
+  const size_t count = source.size() / stride;
+  std::vector<D3DXVECTOR3> positions(count, D3DXVECTOR3(0, 0, 0)), normals(count, D3DXVECTOR3(0, 0, 0));
+  std::vector<bool> moved(count, false);
+  for (size_t b = 0; b < lists.size(); ++b) {
+    for (size_t i = 0; i < lists[b].size(); ++i) {
+      const uint32_t v = lists[b][i];
+      D3DXVECTOR3 p, n, through;
+      std::memcpy(&p, &source[v * stride + positionAt], sizeof p);
+      D3DXVec3TransformCoord(&through, &p, &bones[b]);
+      positions[v] += through * weights[b][i];
+      if (normalAt >= 0) {
+        std::memcpy(&n, &source[v * stride + normalAt], sizeof n);
+        D3DXVec3TransformNormal(&through, &n, normalBones ? &normalBones[b] : &bones[b]);
+        normals[v] += through * weights[b][i];
+      }
+      moved[v] = true;
+    }
+  }
+  for (size_t v = 0; v < count; ++v) {
+    if (!moved[v]) continue;
+    std::memcpy(&out[v * stride + positionAt], &positions[v], sizeof(D3DXVECTOR3));
+    if (normalAt >= 0) std::memcpy(&out[v * stride + normalAt], &normals[v], sizeof(D3DXVECTOR3));
+  }
+  return out;
+}
+
+// Our own fixed sequence of uneven floats, some of them negative zero.
+class UnevenFloats {
+ public:
+  float Next() {
+    state_ = state_ * 1664525u + 1013904223u;
+    if ((state_ >> 8) % 29 == 0) return -0.0f;
+    return static_cast<float>(static_cast<int32_t>(state_ >> 9) % 20011) / 1733.0f;
+  }
+  uint32_t Below(uint32_t bound) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return (state_ >> 8) % bound;
+  }
+
+ private:
+  uint32_t state_ = 12345;
+};
+
+struct SkinLayoutCase {
+  const char* name;
+  uint32_t fvf;
+  int normalAt;  // -1: no normal
+};
+
+// Vertex 0 on no bone; vertices 1 to 6 on that many bones; the rest on 1 to 4 bones picked
+// unevenly; bone 2 lists vertex 7 twice; each list runs from the last vertex to the first and
+// holds zero and negative weights. The matrices carry a w column, so coordinates are divided.
+TEST(SkinInfo, EachVertexIsTheSameToTheBitAsTheBoneByBoneSumWhateverTheLayout) {
+  const SkinLayoutCase cases[] = {
+      {"position and normal", D3DFVF_XYZ | D3DFVF_NORMAL, 12},
+      {"position alone", D3DFVF_XYZ, -1},
+      {"position, normal, colour and texture coordinates", D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1,
+       12},
+      {"position with w and texture coordinates", D3DFVF_XYZW | D3DFVF_TEX1, -1},
+  };
+  constexpr uint32_t kVertices = 203;
+  constexpr uint32_t kBones = 7;
+  UnevenFloats uneven;
+  std::vector<std::vector<uint32_t>> lists(kBones);
+  std::vector<std::vector<float>> weights(kBones);
+  for (uint32_t v = 1; v < kVertices; ++v) {
+    const uint32_t count = v <= 6 ? v : 1 + uneven.Below(4);
+    uint32_t bone = uneven.Below(kBones);
+    for (uint32_t i = 0; i < count; ++i, bone = (bone + 1 + uneven.Below(2)) % kBones) {
+      lists[bone].insert(lists[bone].begin(), v);
+      weights[bone].insert(weights[bone].begin(), uneven.Below(9) == 0 ? -0.0f : uneven.Next() / 11.0f);
+    }
+  }
+  lists[2].push_back(7);
+  weights[2].push_back(0.375f);
+  std::vector<D3DXMATRIX> bones(kBones), normalBones(kBones);
+  for (uint32_t b = 0; b < kBones; ++b) {
+    for (int i = 0; i < 16; ++i) {
+      bones[b].m[i / 4][i % 4] = uneven.Next() / 7.0f;
+      normalBones[b].m[i / 4][i % 4] = uneven.Next() / 5.0f;
+    }
+    // w stays well away from zero.
+    for (int row = 0; row < 3; ++row) bones[b].m[row][3] /= 8.0f;
+    bones[b]._44 += 9.0f;
+  }
+
+  for (const SkinLayoutCase& layout : cases) {
+    SCOPED_TRACE(layout.name);
+    ComPtr<ID3DXSkinInfo> skin;
+    ASSERT_EQ(D3DXCreateSkinInfoFVF(kVertices, layout.fvf, kBones, skin.put()), D3D_OK);
+    for (uint32_t b = 0; b < kBones; ++b)
+      ASSERT_EQ(skin->SetBoneInfluence(b, static_cast<uint32_t>(lists[b].size()), lists[b].data(), weights[b].data()),
+                D3D_OK);
+    D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE];
+    ASSERT_EQ(skin->GetDeclaration(declaration), D3D_OK);
+    const uint32_t stride = D3DXGetDeclVertexSize(declaration, 0);
+    std::vector<uint8_t> source(size_t{kVertices} * stride);
+    for (size_t i = 0; i + 4 <= source.size(); i += 4) {
+      const float value = uneven.Next();
+      std::memcpy(&source[i], &value, 4);
+    }
+    for (const D3DXMATRIX* inverseTransposes : {static_cast<const D3DXMATRIX*>(nullptr), static_cast<const D3DXMATRIX*>(normalBones.data())}) {
+      SCOPED_TRACE(inverseTransposes ? "inverse transposes given" : "no inverse transposes");
+      const std::vector<uint8_t> expected =
+          SkinnedBoneByBone(source, stride, 0, layout.normalAt, lists, weights, bones, inverseTransposes);
+      std::vector<uint8_t> skinned(source.size(), 0xCD);
+      ASSERT_EQ(skin->UpdateSkinnedMesh(bones.data(), inverseTransposes, source.data(), skinned.data()), D3D_OK);
+      EXPECT_EQ(skinned, expected);
+      std::vector<uint8_t> inPlace = source;
+      ASSERT_EQ(skin->UpdateSkinnedMesh(bones.data(), inverseTransposes, inPlace.data(), inPlace.data()), D3D_OK);
+      EXPECT_EQ(inPlace, expected);
+    }
+  }
+}
+
+// A position of two floats and a normal of four: the missing third component reads as zero and
+// only the element's own components are written.
+TEST(SkinInfo, APositionOfTwoFloatsIsSkinnedAsOneWithZeroDepthAndKeepsItsWidth) {
+  const D3DVERTEXELEMENT9 declaration[] = {
+      {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+      {0, 8, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+      {0, 24, D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+      D3DDECL_END()};
+  ComPtr<ID3DXSkinInfo> skin;
+  ASSERT_EQ(D3DXCreateSkinInfo(2, declaration, 1, skin.put()), D3D_OK);
+  const uint32_t moved[] = {1};
+  const float weight[] = {0.5f};
+  ASSERT_EQ(skin->SetBoneInfluence(0, 1, moved, weight), D3D_OK);
+  const float source[2][7] = {{1, 2, 3, 4, 5, 6, 7}, {1, 2, 0, 1, 0, 9, 8}};
+  float skinned[2][7];
+  D3DXMATRIX bone;
+  D3DXMatrixTranslation(&bone, 2, 4, 6);
+  ASSERT_EQ(skin->UpdateSkinnedMesh(&bone, nullptr, source, skinned), D3D_OK);
+  const float expected[2][7] = {{1, 2, 3, 4, 5, 6, 7}, {1.5f, 3, 0, 0.5f, 0, 9, 8}};
+  for (int v = 0; v < 2; ++v)
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(skinned[v][i], expected[v][i]) << v << " " << i;
+}
+
+// New influences after a skin was applied: the next skin follows them.
+TEST(SkinInfo, InfluencesChangedAfterASkinMoveTheNextOne) {
+  ComPtr<ID3DXSkinInfo> skin = TwoBoneSkin();
+  const Vertex source[3] = {{{0, 0, 0}, {0, 0, -1}}, {{0, 1, 0}, {0, 0, -1}}, {{0, 2, 0}, {0, 0, -1}}};
+  Vertex skinned[3];
+  D3DXMATRIX bones[2];
+  D3DXMatrixTranslation(&bones[0], 2.0f, 0.0f, 0.0f);
+  D3DXMatrixTranslation(&bones[1], 0.0f, 0.0f, 4.0f);
+  ASSERT_EQ(skin->UpdateSkinnedMesh(bones, nullptr, source, skinned), D3D_OK);
+  EXPECT_EQ(skinned[2].position, D3DXVECTOR3(0, 2, 4));
+  const uint32_t all[] = {0, 1, 2};
+  const float full[] = {1.0f, 1.0f, 1.0f};
+  ASSERT_EQ(skin->SetBoneInfluence(0, 3, all, full), D3D_OK);
+  ASSERT_EQ(skin->SetBoneInfluence(1, 0, nullptr, nullptr), D3D_OK);
+  ASSERT_EQ(skin->UpdateSkinnedMesh(bones, nullptr, source, skinned), D3D_OK);
+  EXPECT_EQ(skinned[0].position, D3DXVECTOR3(2, 0, 0));
+  EXPECT_EQ(skinned[1].position, D3DXVECTOR3(2, 1, 0));
+  EXPECT_EQ(skinned[2].position, D3DXVECTOR3(2, 2, 0));
 }
 
 TEST(SkinInfo, InfluencesOnVerticesItDoesNotHaveAreRefused) {
