@@ -40,6 +40,11 @@ void SkinningPool::MarkBusy(D3DMesh* mesh) {
 void SkinningPool::MarkDone(D3DMesh* mesh) {
   const BusySet::iterator found = busy.find(mesh);
   if (found != busy.end()) spareBusy_.push_back(busy.extract(found));
+  if (Done()) WakeFinisher();
+}
+
+void SkinningPool::WakeFinisher() {
+  if (finishersWaiting > 0) finisherWake.set();
 }
 
 void SkinningPool::WakeIdleWorker() {
@@ -56,6 +61,8 @@ void SkinningPool::WakeIdleWorker() {
 
 void SkinningPool::Post(uint32_t units) {
   posted.fetch_add(1, std::memory_order_release);
+  // A thread waiting at the batch's end takes work only while some worker is not awake.
+  if (awake < workers.size()) WakeFinisher();
   if (units > 0 && watching) --units;
   for (uint32_t i = 0; i < units; ++i) WakeIdleWorker();
 }

@@ -59,6 +59,10 @@ struct SkinningPool {
   // A split with a part no worker has taken yet.
   Split* SplitWithPartsLeft();
   bool HasWork() const;
+  // Nothing queued and nothing being skinned.
+  bool Done() const { return jobs.empty() && busy.empty(); }
+  // Wakes a thread waiting at a batch's end: work it may take was handed out, or all is done.
+  void WakeFinisher();
 
   platform::sync::RecursiveLock& lock;
   std::vector<std::unique_ptr<platform::sync::Thread>> workers;
@@ -80,11 +84,19 @@ struct SkinningPool {
   bool watching = false;
   // The drawing thread waits for the workers: nobody watches meanwhile.
   std::atomic<bool> finishing{false};
+  // Workers past their wake-up and not yet idle again. Fewer than the workers while jobs wait
+  // means some worker was woken but has not had a processor yet: the thread waiting at the batch's
+  // end then skins jobs itself instead of waiting for it.
+  uint32_t awake = 0;
+  // Threads waiting at a batch's end for a change (work handed out, or everything done).
+  uint32_t finishersWaiting = 0;
+  platform::sync::Event finisherWake{true, false};
   // Drawing batches whose jobs were waited for; dates the cuts.
   uint64_t finishedBatches = 0;
   CutMap cuts;
-  // At most one a worker: each unfinished split has a part a worker is skinning now. The room
-  // for them is made when the workers start.
+  // At most one a worker and one for the thread finishing a batch: each unfinished split has a
+  // part a worker (or that thread) is skinning now. The room for them is made when the workers
+  // start.
   std::vector<Split> splits;
   // No worker could be started: skins are applied on the calling thread until the shutdown.
   bool unavailable = false;
@@ -97,6 +109,11 @@ struct SkinningPool {
 };
 
 SkinningPool& TheSkinningPool();
+
+// Under the lock, left and entered again: skins one job (cut into parts when large) or one part
+// of a large skin in progress. False when no job or part can be taken now (none left, or every
+// queued container is being skinned).
+bool SkinOneUnit(SkinningPool& pool, std::vector<D3DXMATRIX>& palette, ObjectReference& held);
 
 // Quits every worker once the queue is drained and waits for their threads to end; the pool
 // can then be started again.

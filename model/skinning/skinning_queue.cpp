@@ -45,7 +45,7 @@ bool StartWorkers(SkinningPool& pool) {
     pool.workers.push_back(std::move(thread));
     pool.startedIdle.push_back(pool.idle[i].get());
   }
-  pool.splits.reserve(count);
+  pool.splits.reserve(size_t{count} + 1);
   return true;
 }
 
@@ -111,23 +111,35 @@ void WaitSkinningWorkersIdle() {
   if (!events.empty()) platform::sync::WaitForEvents(events, true, platform::sync::kInfinite);
 }
 
+// A worker woken but not yet on a processor is no help to the thread waiting for it: while one
+// is missing and work waits that no worker has taken, the waiting thread skins it itself, then
+// waits only for the skins in progress.
 void FinishSkinningJobs() {
   SkinningPool& pool = TheSkinningPool();
-  {
-    LockGuard guard(pool.lock);
-    // A worker already waiting for work with the queue empty is done: waking it would only make
-    // the wait below wait for it to go back to sleep.
-    const bool work = pool.HasWork();
-    pool.finishing = true;
-    for (size_t i = 0; i < pool.workers.size(); ++i) {
-      if (!work && pool.idle[i]->is_set()) continue;
-      pool.idle[i]->reset();
-      pool.go[i]->set();
-    }
-  }
-  WaitSkinningWorkersIdle();
-  pool.pending = false;
+  thread_local std::vector<D3DXMATRIX> palette;
+  ObjectReference held;
   LockGuard guard(pool.lock);
+  // A worker already waiting for work with the queue empty is done: waking it would only keep a
+  // processor busy for nothing.
+  const bool work = pool.HasWork();
+  pool.finishing = true;
+  for (size_t i = 0; i < pool.workers.size(); ++i) {
+    if (!work && pool.idle[i]->is_set()) continue;
+    pool.idle[i]->reset();
+    pool.go[i]->set();
+  }
+  while (!pool.Done()) {
+    if (pool.awake < pool.workers.size() && SkinOneUnit(pool, palette, held)) continue;
+    pool.finisherWake.reset();
+    ++pool.finishersWaiting;
+    pool.lock.unlock();
+    // Every change is signalled under the lock; the time-out only covers two threads finishing
+    // at once, each resetting the event the other waits for.
+    pool.finisherWake.wait(2);
+    pool.lock.lock();
+    --pool.finishersWaiting;
+  }
+  pool.pending = false;
   pool.finishing = false;
   ++pool.finishedBatches;
 }

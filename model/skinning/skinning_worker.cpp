@@ -125,41 +125,48 @@ bool SkinInParts(SkinningPool& pool, D3DMesh* mesh, SkinningPool::CutSkin& cut, 
   return true;
 }
 
+}  // namespace
+
+// The parts of splits in progress come before new jobs, so that containers are finished soon.
+bool SkinOneUnit(SkinningPool& pool, std::vector<D3DXMATRIX>& palette, ObjectReference& held) {
+  if (SkinSplitPart(pool, palette)) return true;
+  SkinningPool::JobMap::iterator job = pool.jobs.begin();
+  while (job != pool.jobs.end() && pool.busy.count(job->first)) ++job;
+  if (job == pool.jobs.end()) return false;
+  D3DMesh* mesh = job->first;
+  pool.MarkBusy(mesh);
+  held = std::move(job->second);
+  pool.EraseJob(job);
+  ID3DXSkinInfo* skin = mesh->pSkinInfo;
+  const bool large = skin->GetNumVertices() >= 2 * SkinParts::kVerticesPerPart;
+  SkinningPool::CutSkin* cut = large ? UseKeptCut(pool, skin) : nullptr;
+  pool.lock.unlock();
+  if (large && !cut) cut = MakeCut(pool, skin);
+  if (cut && cut->parts.size() >= 2 && SkinInParts(pool, mesh, *cut, held, palette)) {
+    pool.lock.lock();
+    return true;
+  }
+  SkinMeshContainer(mesh, palette);
+  pool.lock.lock();
+  if (cut) --cut->users;
+  // The last reference may go here: the object's destruction takes the model lock inside
+  // this one.
+  held.reset();
+  pool.MarkDone(mesh);
+  return true;
+}
+
+namespace {
+
 // Skins every job it can take until the queue is empty and every part of a split is taken;
 // entered and left with the lock held. A container another worker is skinning waits for it.
-// The parts of splits in progress come before new jobs, so that containers are finished soon.
 void DrainJobs(SkinningPool& pool, std::vector<D3DXMATRIX>& palette, ObjectReference& held) {
   for (;;) {
-    if (SkinSplitPart(pool, palette)) continue;
+    if (SkinOneUnit(pool, palette, held)) continue;
     if (pool.jobs.empty()) return;
-    SkinningPool::JobMap::iterator job = pool.jobs.begin();
-    while (job != pool.jobs.end() && pool.busy.count(job->first)) ++job;
-    if (job == pool.jobs.end()) {
-      pool.lock.unlock();
-      platform::sync::SleepThread(16);
-      pool.lock.lock();
-      continue;
-    }
-    D3DMesh* mesh = job->first;
-    pool.MarkBusy(mesh);
-    held = std::move(job->second);
-    pool.EraseJob(job);
-    ID3DXSkinInfo* skin = mesh->pSkinInfo;
-    const bool large = skin->GetNumVertices() >= 2 * SkinParts::kVerticesPerPart;
-    SkinningPool::CutSkin* cut = large ? UseKeptCut(pool, skin) : nullptr;
     pool.lock.unlock();
-    if (large && !cut) cut = MakeCut(pool, skin);
-    if (cut && cut->parts.size() >= 2 && SkinInParts(pool, mesh, *cut, held, palette)) {
-      pool.lock.lock();
-      continue;
-    }
-    SkinMeshContainer(mesh, palette);
+    platform::sync::SleepThread(16);
     pool.lock.lock();
-    if (cut) --cut->users;
-    pool.MarkDone(mesh);
-    // The last reference may go here: the object's destruction takes the model lock inside
-    // this one.
-    held.reset();
   }
 }
 
@@ -199,11 +206,14 @@ void SkinningWorkerLoop(uint32_t worker) {
   ObjectReference held;
   Event* idle;
   Event* go;
+  bool awake = false;
   for (;;) {
     pool.lock.lock();
     idle = pool.idle[worker].get();
     go = pool.go[worker].get();
     idle->reset();
+    if (!awake) ++pool.awake;
+    awake = true;
     DrainJobs(pool, palette, held);
     while (WatchForWork(pool)) DrainJobs(pool, palette, held);
     const bool quit = pool.quit;
@@ -218,12 +228,15 @@ void SkinningWorkerLoop(uint32_t worker) {
       continue;
     }
     idle->set();
+    --pool.awake;
+    awake = false;
     pool.lock.unlock();
     go->wait(platform::sync::kInfinite);
   }
   pool.lock.lock();
   held.reset();
   idle->set();
+  if (awake) --pool.awake;
   pool.lock.unlock();
 }
 

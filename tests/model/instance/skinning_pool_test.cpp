@@ -1,11 +1,12 @@
 // The skinning workers: how many there are, when they are made, a container queued twice, the
-// pixels of a skin applied inside a drawing batch, large skins written part by part, the
-// shutdown that drains the queue and destroys every object, and skinning on the calling thread
+// pixels of a skin applied inside a drawing batch, large skins written part by part, the batch's
+// end skinning what workers kept off the processor leave, the shutdown that drains the queue and destroys every object, and skinning on the calling thread
 // when no worker can be started.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "model/object/skinning.h"
 #include "model/skinning/skinning_pool.h"
 #include "platform/gfx/mesh/d3dx_skin_info.h"
+#include "platform/sync/event.h"
 #include "tests/model/instance/model_instance_fixture.h"
 #include "tests/model/object/model_object_fixture.h"
 #include "tests/support/back_buffer_pixels.h"
@@ -392,6 +394,50 @@ TEST_F(LargeSkinTest, AShutdownLetsGoOfTheSkinsThePoolCut) {
   ShutdownModelObjects();
   EXPECT_EQ(skin->AddRef(), 2u) << "only this test holds the skin";
   skin->Release();
+}
+
+// Worker threads kept back before their first step, as a loaded machine keeps woken workers off
+// its processors; let go after 10 s at the latest, so that no fault holds a test for ever.
+struct HeldBackThreads {
+  static inline platform::sync::Event gate{true, false};
+  static inline std::atomic<int> started{0};
+  static inline platform::sync::Thread::Routine routine = nullptr;
+  static void Held(uint32_t argument) {
+    gate.wait(10000);
+    ++started;
+    routine(argument);
+  }
+  static std::unique_ptr<platform::sync::Thread> Start(platform::sync::Thread::Routine worker, uint32_t argument) {
+    routine = worker;
+    return platform::sync::Thread::Start(&Held, argument);
+  }
+};
+
+TEST_F(LargeSkinTest, TheThreadEndingABatchSkinsWhatWorkersKeptOffTheProcessorCannot) {
+  LargeSkinned whole(Influences::InOrder);
+  LargeSkinned wholeReversed(Influences::Reversed);
+  LargeSkinned byBatchEnd(Influences::InOrder);
+  LargeSkinned reversedByBatchEnd(Influences::Reversed);
+  ASSERT_FALSE(HasFatalFailure());
+  HeldBackThreads::gate.reset();
+  HeldBackThreads::started = 0;
+  const SkinningThreadStarter previous = ReplaceSkinningThreadStarter(&HeldBackThreads::Start);
+  for (LargeSkinned* figure : {&whole, &wholeReversed, &byBatchEnd, &reversedByBatchEnd}) figure->Pose(0.7f);
+  ASSERT_EQ(SkinMeshContainerNow(whole.mesh()), S_OK);
+  ASSERT_EQ(SkinMeshContainerNow(wholeReversed.mesh()), S_OK);
+  {
+    SkinningBatch batch;
+    EXPECT_EQ(QueueSkinningJob(byBatchEnd.object(), byBatchEnd.mesh()), S_OK);
+    EXPECT_EQ(QueueSkinningJob(reversedByBatchEnd.object(), reversedByBatchEnd.mesh()), S_OK);
+    EXPECT_EQ(SkinningWorkerCount(), 4u);
+  }
+  EXPECT_EQ(HeldBackThreads::started, 0) << "the batch waited for the workers";
+  EXPECT_FALSE(SkinningJobsPending());
+  EXPECT_TRUE(byBatchEnd.Written() == whole.Written());
+  EXPECT_TRUE(reversedByBatchEnd.Written() == wholeReversed.Written());
+  EXPECT_EQ(byBatchEnd.object()->refCount, 1) << "the jobs let their object go";
+  HeldBackThreads::gate.set();
+  ReplaceSkinningThreadStarter(previous);
 }
 
 struct FailingSecondThread {
