@@ -34,6 +34,7 @@
 #include "script/choices/links.h"
 #include "script/message_window/page_wait_state.h"
 #include "script/title/title_process.h"
+#include "tests/app/shell_renderers_removed.h"
 #include "tests/support/sdl_events.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
@@ -117,6 +118,9 @@ class RealStartup : public ::testing::Test {
     WriteSettingDword(0, kMainSettingsKey, "ReflectLevel");
   }
 
+  // The game's menu bar, its renderers and this fixture's dialog loop go with the test: a later
+  // test's window would otherwise grow by the bar and see its size messages.
+  const test_support::ShellRenderersRemovedAtEnd renderers;
   test_support::SavedEnvironment environment;
   test_support::TempFolder home;
   test_support::TempFolder program;

@@ -20,6 +20,7 @@
 #include "app/window/text_input_request.h"
 #include "app/window/window_procedure.h"
 #include "platform/win/key_state.h"
+#include "platform/win/menu_bar.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
@@ -261,6 +262,8 @@ class MainWindowTest : public ::testing::Test {
     ScreenHeight = 360;
     Fullscreen = 0;
     WindowRectStored = false;
+    // The windows are sized without the game's menu bar unless a test draws one.
+    platform::win::SetMenuBarHeight(0);
   }
 
   // Runs every waiting message through the window.
