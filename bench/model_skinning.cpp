@@ -5,7 +5,9 @@
 // device. Frames per second, and the allocations the drawing thread makes per frame after the
 // first (the workers' own are not counted). With workers, how the frame's work is spread: each
 // thread's time on a processor, time ready but kept off one (the machine's load), and how often
-// it blocked, read from the kernel's per-thread accounting.
+// it blocked, read from the kernel's per-thread accounting. The drawing thread skins too at the
+// batch's end while a worker woken for the work has not had a processor yet: on a loaded machine
+// its time on a processor grows by what it took over.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <time.h>
