@@ -32,6 +32,7 @@ void PushText(const char* text) {
 
 TEST_F(RealStartup, AConsoleWordTypedWithItsKeyHeldReachesTheBattleWhenTheKeyWentUpBeforeTheFrame) {
   start_script_battle::UseSampleWithStartScript(program, start_script_battle::kFirstFloorBattle);
+  DrawTheFieldPlainly();
   // Each step's input goes in at once between two looks at the queue, so the frame that follows
   // finds the Applications key up again.
   struct Step {

@@ -109,6 +109,9 @@ TEST_F(RealStartup, TheSampleBattleShowsTheStoneBesideTheStartAndFadesTheEnemies
                              std::filesystem::copy_options::overwrite_existing);
   WriteSettingDword(640, kMainSettingsKey, "ScreenWidth");
   WriteSettingDword(360, kMainSettingsKey, "ScreenHeight");
+  // The pictures compare the stone's place with and without its figure: the field's shadows,
+  // reflection and glare take no part in that.
+  DrawTheFieldPlainly();
   real_startup::BattleVisit visit;
   int waitingSince = -1;
   int pictureAt = -1;
@@ -223,6 +226,8 @@ TEST_F(RealStartup, TheSampleBattleOpensWithItsCompanionColumnInPlaceAndItsFirst
                              std::filesystem::copy_options::overwrite_existing);
   WriteSettingDword(640, kMainSettingsKey, "ScreenWidth");
   WriteSettingDword(360, kMainSettingsKey, "ScreenHeight");
+  // The tint is read at the screen's edge against the same edge before the warning.
+  DrawTheFieldPlainly();
   real_startup::BattleVisit visit;
   std::size_t rows = 0;
   bool dpBlock = false;

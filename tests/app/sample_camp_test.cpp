@@ -40,6 +40,7 @@ TEST_F(RealStartup, MenuKeyOpensTheCampOverTheSampleBattleAndClosesIt) {
   // A small window keeps the software rasteriser's frames quick; nothing here depends on the size.
   WriteSettingDword(640, kMainSettingsKey, "ScreenWidth");
   WriteSettingDword(360, kMainSettingsKey, "ScreenHeight");
+  DrawTheFieldPlainly();
   enum class phase_t { scene, opening, open, refusing, noticed, closing, done };
   phase_t phase = phase_t::scene;
   int lastInput = -100;

@@ -80,6 +80,8 @@ TEST_F(RealStartup, TheSampleBattleShowsTheModelsOfItsStage) {
   // below reads a share of the view's middle, whatever its size.
   WriteSettingDword(640, kMainSettingsKey, "ScreenWidth");
   WriteSettingDword(360, kMainSettingsKey, "ScreenHeight");
+  // The floor shows where the stage lies with or without the field's shadows, reflection and glare.
+  DrawTheFieldPlainly();
   int lastInput = -100;
   int waitingSince = -1;
   bool done = false;

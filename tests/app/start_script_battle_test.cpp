@@ -37,6 +37,7 @@ using real_startup::whileRunning;
 
 TEST_F(RealStartup, AStartScriptsBattleShowsThePlayerAtItsFirstCommandWait) {
   start_script_battle::UseSampleWithStartScript(program, start_script_battle::kFirstFloorBattle);
+  DrawTheFieldPlainly();
   bool done = false;
   int waitSeen = -1;
   D3DXVECTOR3 lookAt(NAN, NAN, NAN);
@@ -131,6 +132,7 @@ std::size_t HeldEffects() {
 
 TEST_F(RealStartup, ASecondBattleStartedFromTheFirstsEndKeepsItsHeldEffectsThroughTheFirstsRelease) {
   start_script_battle::UseSampleWithStartScript(program, kTwoBattlesScript);
+  DrawTheFieldPlainly();
   bool done = false;
   std::weak_ptr<velkor::core::core_t> first;
   bool firstSeen = false;
