@@ -80,6 +80,24 @@ struct SFieldShaderObjectSpace {
   std::unique_ptr<Piece[]> pieces;
 };
 
+// What SetParameters last gave the effect: a value the effect still holds is not given again.
+// It holds them while no one else has changed any of its values since (its count of changes is
+// still the one taken after these).
+struct SFieldShaderGiven {
+  const ID3DXEffect* effect = nullptr;
+  uint64_t changes = 0;
+  uint64_t lightGeneration = 0;
+  D3DXMATRIX worldView;
+  D3DXVECTOR4 eye;
+  D3DXVECTOR4 ambient;
+  D3DMATERIAL9 material{};
+  D3DXVECTOR4 specular;
+  float power = 0.0f;
+  D3DXVECTOR4 fog;
+  const void* decal = nullptr;
+  D3DXMATRIX textures[2];
+};
+
 // The kept piece of `world`, found or made: a piece taking over a slot has both generations 0.
 SFieldShaderObjectSpace::Piece& FindFieldShaderPiece(SFieldShaderObjectSpace& space, const D3DMATRIX& world);
 
@@ -94,6 +112,7 @@ struct SFieldShader {
   uint32_t reserved[4] = {0, 0, 0, 0};
   SFieldShaderHandles handles;
   SFieldShaderObjectSpace objectSpace;
+  SFieldShaderGiven given;
 
   // Selects the technique, begins the effect and its pass 0. E_FAIL for an index above 7 or a
   // technique the effect lacks.

@@ -78,6 +78,14 @@ D3DLIGHT9 ObjectLight(D3DLIGHT9 light, const D3DXMATRIX& inverseWorld, bool ligh
 
 bool SameBytes(const void* a, const void* b, size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
 
+// True, taking the value, when the effect must be given it: it does not hold it already.
+template <class T>
+bool Give(bool held, T& given, const T& value) {
+  if (held && SameBytes(&given, &value, sizeof value)) return false;
+  given = value;
+  return true;
+}
+
 // The first slot a world is looked for in, from its bits.
 size_t FirstSlot(const D3DMATRIX& world) {
   uint32_t words[16];
@@ -248,11 +256,15 @@ void SFieldShader::SetParameters(D3DTexture* decal, D3DTexture* normalMap, D3DTe
   IDirect3DDevice9Ex* device = g_D3DApplication->device.get();
   FindHandles(fx, handles);
   const SFieldShaderHandles& h = handles;
+  // Subsets drawn one after another share most values: only what differs from what the effect
+  // holds is given again.
+  const bool held = given.effect == fx && given.changes == fx->ValueChanges();
+  SFieldShaderGiven& g = given;
 
   const bool lighting = RenderState(device, D3DRS_LIGHTING) != 0;
   const SFieldShaderObjectSpace::Piece& piece = UpdateObjectSpace(device, lighting, objectSpace);
-  fx->SetMatrix(h.mWV, &piece.worldView);
-  fx->SetVector(h.vEyePos, &piece.eye);
+  if (Give(held, g.worldView, piece.worldView)) fx->SetMatrix(h.mWV, &piece.worldView);
+  if (Give(held, g.eye, piece.eye)) fx->SetVector(h.vEyePos, &piece.eye);
 
   D3DXVECTOR4 ambient(0.0f, 0.0f, 0.0f, 0.0f);
   if (lighting) {
@@ -260,22 +272,34 @@ void SFieldShader::SetParameters(D3DTexture* decal, D3DTexture* normalMap, D3DTe
     ambient = D3DXVECTOR4(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
                           0.0f);
   }
-  fx->SetVector(h.AmbientColor, &ambient);
+  if (Give(held, g.ambient, ambient)) fx->SetVector(h.AmbientColor, &ambient);
   D3DLIGHT9* objectLights = objectSpace.objectLights;
+  bool lightsHeld = held && g.lightGeneration == objectSpace.lightGeneration;
   for (uint32_t i = 0; i < 8; ++i) {
     if (!objectSpace.usable[i]) continue;
-    objectLights[i].Direction = piece.lightDirections[i];
-    objectLights[i].Position = piece.lightPositions[i];
+    D3DLIGHT9& light = objectLights[i];
+    if (SameBytes(&light.Direction, &piece.lightDirections[i], sizeof light.Direction) &&
+        SameBytes(&light.Position, &piece.lightPositions[i], sizeof light.Position))
+      continue;
+    light.Direction = piece.lightDirections[i];
+    light.Position = piece.lightPositions[i];
+    lightsHeld = false;
   }
-  fx->SetValue(h.LightObj, objectLights, sizeof objectSpace.objectLights);
+  if (!lightsHeld) {
+    fx->SetValue(h.LightObj, objectLights, sizeof objectSpace.objectLights);
+    g.lightGeneration = objectSpace.lightGeneration;
+  }
 
   D3DMATERIAL9 material{};
   device->GetMaterial(&material);
-  fx->SetValue(h.Material, &material, sizeof material);
+  if (Give(held, g.material, material)) {
+    fx->SetValue(h.Material, &material, sizeof material);
+  }
   const D3DXVECTOR4 specular = lighting ? D3DXVECTOR4(material.Specular.r, material.Specular.g, material.Specular.b, 0.0f)
                                         : D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f);
-  fx->SetVector(h.LightSpecular, &specular);
-  fx->SetFloat(h.Power, lighting ? material.Power : 0.0f);
+  if (Give(held, g.specular, specular)) fx->SetVector(h.LightSpecular, &specular);
+  const float power = lighting ? material.Power : 0.0f;
+  if (Give(held, g.power, power)) fx->SetFloat(h.Power, power);
 
   D3DXVECTOR4 fog(0.0f, 0.0f, 0.0f, 0.0f);
   if (RenderState(device, D3DRS_FOGENABLE) != 0) {
@@ -284,13 +308,14 @@ void SFieldShader::SetParameters(D3DTexture* decal, D3DTexture* normalMap, D3DTe
     fog.x = end / (end - start);
     fog.y = -1.0f / (end - start);
   }
-  fx->SetVector(h.vFog, &fog);
+  if (Give(held, g.fog, fog)) fx->SetVector(h.vFog, &fog);
 
-  fx->SetTexture(h.DecaleTex, Base(decal));
-  const D3DXMATRIX texture0 = StageTransform(device, 0);
-  const D3DXMATRIX texture1 = StageTransform(device, 1);
-  fx->SetMatrix(h.mTex0, &texture0);
-  fx->SetMatrix(h.mTex1, &texture1);
+  IDirect3DBaseTexture9* decalTexture = Base(decal);
+  if (Give(held, g.decal, static_cast<const void*>(decalTexture))) fx->SetTexture(h.DecaleTex, decalTexture);
+  for (uint32_t stage = 0; stage < 2; ++stage) {
+    const D3DXMATRIX transform = StageTransform(device, stage);
+    if (Give(held, g.textures[stage], transform)) fx->SetMatrix(stage == 0 ? h.mTex0 : h.mTex1, &transform);
+  }
 
   if (technique >= 2) {
     if (normalMap != nullptr) fx->SetTexture(h.NormalMap, Base(normalMap));
@@ -311,4 +336,6 @@ void SFieldShader::SetParameters(D3DTexture* decal, D3DTexture* normalMap, D3DTe
     fx->SetFloat(h.HeightScale, heightScale);
   }
   fx->CommitChanges();
+  g.effect = fx;
+  g.changes = fx->ValueChanges();
 }

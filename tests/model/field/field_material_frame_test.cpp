@@ -196,6 +196,33 @@ TEST_F(FieldMaterialFrame, FieldShaderFollowsWorldViewAndLightChangesBetweenFram
   }
 }
 
+// A field shader gives the effect only the values that differ from those it gave last; another
+// shader on the same effect (the effect is shared by name) may have given others since, which
+// the first must give again when it draws next.
+TEST_F(FieldMaterialFrame, TwoFieldShadersOnOneEffectDrawInTurnAsEachAloneWould) {
+  const std::unique_ptr<CXFileExtend> extend = LoadXFileExtend(PartPath("05a").c_str());
+  ASSERT_NO_FATAL_FAILURE(LoadFloor(extend.get()));
+  std::unique_ptr<SFieldShader, void (*)(SFieldShader*)> other(CreateFieldShader(), &DestroyFieldShader);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(other->effect, FieldRenderState().shader->effect);
+  SFieldShader* first = FieldRenderState().shader;
+  const auto frame = [&](SFieldShader* shader, float turn) {
+    D3DXMATRIX world;
+    D3DXMatrixRotationY(&world, turn);
+    map_->model->SetTransform(world);
+    FieldRenderState().shader = shader;
+    DrawFrame(true);
+    FieldRenderState().shader = first;
+    return test_support::BackBufferPixels(device_);
+  };
+  const std::vector<uint32_t> straight = frame(first, 0.0f);
+  const std::vector<uint32_t> turned = frame(other.get(), 0.7f);
+  EXPECT_NE(turned, straight);
+  EXPECT_EQ(frame(first, 0.0f), straight);
+  EXPECT_EQ(frame(other.get(), 0.7f), turned);
+  EXPECT_EQ(frame(first, 0.7f), turned);
+}
+
 // A stage's pieces, each of its own world, are drawn once a frame among a few worlds seen only
 // once (moving models): every piece must stay kept frame after frame, and a world not kept must
 // come back with nothing derived.
