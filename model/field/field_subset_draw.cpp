@@ -36,9 +36,10 @@ bool Skipped(uint32_t pass, uint32_t mask) {
 class SwitchedOff {
  public:
   SwitchedOff(IDirect3DDevice9Ex* device, D3DRENDERSTATETYPE state, bool wanted) : device_(device), state_(state) {
+    if (!wanted) return;
     uint32_t value = 0;
     device_->GetRenderState(state_, &value);
-    switched_ = wanted && value != 0;
+    switched_ = value != 0;
     if (switched_) device_->SetRenderState(state_, 0);
   }
   ~SwitchedOff() {
@@ -171,6 +172,10 @@ int DrawFieldSubset(CModel* model, D3DXFRAME*, D3DMesh* container, SModelSubset*
   D3DTexture* second = material < container->secondTextures.size() ? container->secondTextures[material] : nullptr;
 
   if (pass & (field_pass::kShadowCast | field_pass::kShadowReceive)) {
+    // Casters are drawn from the light, receivers from the camera, each with its own world.
+    const bool casting = (pass & field_pass::kShadowCast) != 0;
+    if (state.shadow != nullptr && (mask & (casting ? kMaterialCaster : kMaterialReceiver)))
+      state.shadow->SetObjectMatrices(casting, !casting);
     DrawShadowPass(state, pass, mask, *e, decal, draw);
   } else {
     const bool normalPath =
