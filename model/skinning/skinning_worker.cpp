@@ -149,10 +149,10 @@ bool SkinOneUnit(SkinningPool& pool, std::vector<D3DXMATRIX>& palette, ObjectRef
   SkinMeshContainer(mesh, palette);
   pool.lock.lock();
   if (cut) --cut->users;
+  pool.MarkDone(mesh);
   // The last reference may go here: the object's destruction takes the model lock inside
   // this one.
   held.reset();
-  pool.MarkDone(mesh);
   return true;
 }
 
