@@ -69,6 +69,8 @@ dynamic_log_t::dynamic_log_t(std::weak_ptr<dynamic_log_t> self, core::core_t& co
     : draw::has_children_t(draw_key, 0.0f),
       pre_shared::enable_pre_shared_from_this<dynamic_log_t>(std::move(self)),
       core_(&core) {
+  lines_.reserve(row_count);
+  spare_texts_.reserve(row_count);
   bone.matrix = graphic::translation_matrix(0.0f, 720.0f);
   bone.alpha = 0.0;
   for (int i = 0; i < 10; ++i) template_[i] = {0.0f, kStrip[i].y, 0.0f, 1.0f, kStrip[i].colour};
@@ -114,17 +116,37 @@ void dynamic_log_t::add_line(const basic_string_t<char>& text, std::weak_ptr<con
     if (line->timer > 0.0) line->timer = rest_seconds;
   }
   while (lines_.size() > row_count - 1) {
-    if (lines_.front().text) children.remove(lines_.front().text.get());
-    lines_.pop_front();
+    retire_text(lines_.front());
+    lines_.erase(lines_.begin());
   }
   line_t line;
   line.pin = std::move(pin);
   line.slot = row_count;
-  line.text = std::make_shared<widget::font_text_t>(kTextSize, D3DXVECTOR2(0.0f, 0.0f), 0xffffffffu, 1.0);
-  line.text->set_align(-1, 2);
-  if (!text.empty()) line.text->set_text(text);
+  line.text = text_for_new_line();
+  line.text->set_text(text);
   children.insert(std::static_pointer_cast<draw::node_t>(line.text));
   lines_.push_back(std::move(line));
+}
+
+void dynamic_log_t::retire_text(line_t& line) {
+  if (!line.text) return;
+  children.remove(line.text.get());
+  if (spare_texts_.size() < row_count) spare_texts_.push_back(std::move(line.text));
+  line.text.reset();
+}
+
+// A kept widget is set back to what a new line's text starts as: at the bottom row's anchor,
+// white and opaque (the caller gives it its text, or none).
+std::shared_ptr<widget::font_text_t> dynamic_log_t::text_for_new_line() {
+  if (spare_texts_.empty()) {
+    auto text = std::make_shared<widget::font_text_t>(kTextSize, D3DXVECTOR2(0.0f, 0.0f), 0xffffffffu, 1.0);
+    text->set_align(-1, 2);
+    return text;
+  }
+  std::shared_ptr<widget::font_text_t> text = std::move(spare_texts_.back());
+  spare_texts_.pop_back();
+  text->set_position(D3DXVECTOR2(0.0f, 0.0f))->set_color(0xffffffffu)->set_alpha(1.0);
+  return text;
 }
 
 void dynamic_log_t::advance(const inputter::state_t& state) {
@@ -158,7 +180,7 @@ void dynamic_log_t::advance(const inputter::state_t& state) {
       const double opacity = std::min(line->text->alpha() - elapsed, 1.0);
       line->text->set_alpha(opacity);
       if (opacity <= 0.0) {
-        children.remove(line->text.get());
+        retire_text(*line);
         line = lines_.erase(line);
         continue;
       }

@@ -5,8 +5,8 @@
 // band above the rows. The strip fades with its last line and removes itself when none is left.
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <vector>
 
 #include "scene/node/advancer.h"
 #include "scene/node/draw.h"
@@ -58,14 +58,19 @@ class dynamic_log_t : public suicider::node_t,
   void prepare_content(const draw::bone_t& own, const draw::bone_t& parent) override;
   void draw_content(const draw::bone_t& own, const draw::bone_t& parent) override;
 
-  const std::deque<line_t>& lines() const { return lines_; }
+  // Oldest first; never more than row_count, in storage kept from line to line.
+  const std::vector<line_t>& lines() const { return lines_; }
   const std::array<widget::detail::coloured_vertex_t, 10>& screen_vertices() const { return screen_; }
 
  private:
   static void set_slot(line_t& line, double slot);
   void place_line_text(line_t& line);
+  // Takes the line's text off the strip, keeping the widget for a later line.
+  void retire_text(line_t& line);
+  std::shared_ptr<widget::font_text_t> text_for_new_line();
 
-  std::deque<line_t> lines_;
+  std::vector<line_t> lines_;
+  std::vector<std::shared_ptr<widget::font_text_t>> spare_texts_;
   std::array<widget::detail::coloured_vertex_t, 10> template_{};
   std::array<widget::detail::coloured_vertex_t, 10> screen_{};
   bool narrow_ = false;

@@ -1,6 +1,7 @@
 // The running log strip's rows over time: entry, drift, fade, pins, holds and removal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,59 @@ TEST_F(LogStripTest, SixLinesWithinTwoSecondsLeaveTheNewestFiveInRowsOneToFive) 
   int texts = 0;
   log->children.call_each([&texts](velkor::draw::node_t&) { ++texts; });
   EXPECT_EQ(texts, 5) << "its text left the strip with it";
+}
+
+// The rows keep their text widgets: a line written over a full strip takes the widget of the row
+// it pushes out, and a line written after rows faded takes a faded one. Each must show as a new
+// row: its own text (or none), white, opaque, at the bottom row's anchor.
+TEST_F(LogStripTest, RowsWrittenPastFiveAndAfterTheirFadeEachShowAsANewRowOnTheWidgetsKept) {
+  const auto expectNewRow = [](const velkor::Interface::dynamic_log_t::line_t& line, const char* text) {
+    EXPECT_EQ(line.slot, 5.0) << text;
+    EXPECT_EQ(line.timer, 2.0) << text;
+    EXPECT_EQ(line.text->text(), text);
+    EXPECT_EQ(line.text->position(), D3DXVECTOR2(0.0f, 0.0f)) << text;
+    EXPECT_EQ(line.text->alpha(), 1.0) << text;
+    EXPECT_EQ(line.text->color(), 0xffffffffu) << text;
+  };
+  const char* texts[] = {"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8", "l9", "l10", "l11", "l12"};
+  std::vector<const velkor::widget::font_text_t*> widgets;
+  for (const char* text : texts) {
+    Line(text);
+    ASSERT_TRUE(Log());
+    expectNewRow(Log()->lines().back(), text);
+    widgets.push_back(Log()->lines().back().text.get());
+    Pass(0.25);
+  }
+  const auto log = Log();
+  ASSERT_EQ(Slots(), (std::vector<double>{1, 2, 3, 4, 5}));
+  for (int i = 0; i < 5; ++i) {
+    const auto& line = log->lines()[i];
+    EXPECT_EQ(line.text->text(), texts[7 + i]) << "the newest five, oldest first";
+    EXPECT_EQ(line.text->position(), D3DXVECTOR2(0.0f, static_cast<float>((line.slot - 5) * 24))) << i;
+  }
+  int shown = 0;
+  log->children.call_each([&shown](velkor::draw::node_t&) { ++shown; });
+  EXPECT_EQ(shown, 5);
+  std::sort(widgets.begin(), widgets.end());
+  widgets.erase(std::unique(widgets.begin(), widgets.end()), widgets.end());
+  EXPECT_EQ(widgets.size(), 5u) << "twelve lines on the five widgets of a full strip";
+
+  // Two rows fade out in the band above the strip; the next two lines take their widgets.
+  for (int frame = 0; frame < 400 && log->lines().size() > 3; ++frame) Frame(0.125);
+  ASSERT_EQ(log->lines().size(), 3u);
+  auto pin = std::make_shared<int>(0);
+  Line("fresh");
+  ASSERT_EQ(Log(), log);
+  expectNewRow(log->lines().back(), "fresh");
+  Line("   ", 1, pin);
+  ASSERT_EQ(log->lines().size(), 5u);
+  expectNewRow(log->lines().back(), "");
+  EXPECT_EQ(log->lines()[3].text->text(), "fresh");
+  EXPECT_EQ(std::count(widgets.begin(), widgets.end(), log->lines()[4].text.get()), 1)
+      << "the pinned empty row is on a kept widget and shows no old text";
+  shown = 0;
+  log->children.call_each([&shown](velkor::draw::node_t&) { ++shown; });
+  EXPECT_EQ(shown, 5) << "a faded row's widget left the strip until it was taken again";
 }
 
 TEST_F(LogStripTest, ANewLineShowsAtOnceInTheBottomRowWhileTheStripFadesIn) {
