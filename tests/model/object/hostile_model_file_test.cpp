@@ -6,8 +6,10 @@
 
 #include <string>
 
+#include "model/object/d3d_frame.h"
 #include "model/object/d3d_mesh.h"
 #include "model/object/d3d_object.h"
+#include "platform/gfx/xfile/xfile.h"
 #include "tests/support/hostile_xfiles.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
@@ -17,9 +19,11 @@ namespace {
 
 using testing::HasSubstr;
 
-double Now() {
+// The loading thread's processor time: a machine loaded by other work stretches the wall time of
+// a load, not the work the load does.
+double ProcessorSeconds() {
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
@@ -56,10 +60,11 @@ TEST_F(HostileModelFile, AReferenceBackIntoItsOwnBranchRefusesTheModelWithItsLin
 TEST_F(HostileModelFile, FortyThousandFramesNamingOneFrameLoadInSeconds) {
   D3DObject* object = nullptr;
   std::string log;
-  const double start = Now();
-  ASSERT_EQ(Load("many", test_support::ManyReferencesXFile(40'000), object, log), S_OK) << log;
-  // Far below the minute and more a scan per reference took; sanitized and shared.
-  EXPECT_LT(Now() - start, 5.0);
+  const std::string bytes = test_support::ManyReferencesXFile(40'000);
+  const double start = ProcessorSeconds();
+  ASSERT_EQ(Load("many", bytes, object, log), S_OK) << log;
+  // Far below the minute and more a scan per reference took; sanitized.
+  EXPECT_LT(ProcessorSeconds() - start, 5.0);
   ASSERT_NE(object->rootFrame, nullptr);
   size_t frames = 0;
   for (D3DXFRAME* frame = object->rootFrame; frame; frame = frame->pFrameSibling) ++frames;

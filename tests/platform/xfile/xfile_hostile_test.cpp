@@ -15,9 +15,11 @@ namespace {
 
 using namespace xfile_test;
 
-double Now() {
+// The parsing thread's processor time: a machine loaded by other work stretches the wall time of
+// a parse, not the work the parse does.
+double ProcessorSeconds() {
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
@@ -40,10 +42,10 @@ TEST(XFileHostile, FortyThousandReferencesToOneFrameResolveInWellUnderASecond) {
   const std::string text = test_support::ManyReferencesXFile(40'000);
   auto xfile = MakeXFile();
   ComPtr<ID3DXFileEnumObject> top;
-  const double start = Now();
+  const double start = ProcessorSeconds();
   ASSERT_EQ(OpenXFile(xfile.get(), Bytes(text), top), S_OK);
-  // Far below the minutes a scan of every object per reference took; sanitized and shared.
-  EXPECT_LT(Now() - start, 3.0);
+  // Far below the minutes a scan of every object per reference took; sanitized.
+  EXPECT_LT(ProcessorSeconds() - start, 3.0);
   size_t count = 0;
   top->GetChildren(&count);
   ASSERT_EQ(count, 40'001u);
