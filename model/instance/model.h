@@ -57,6 +57,8 @@ class alignas(16) CModel {
 
   bool IsVisible() const;
   HRESULT DrawPass(int32_t group, int32_t sublayer, uint32_t mask, void* passContext);
+  // DrawPass of a model IsVisible has just found in view.
+  HRESULT DrawPassInView(int32_t group, int32_t sublayer, uint32_t mask, void* passContext);
   HRESULT CollectPassItems();
 
   // The object's world matrix := local x world, and its frames placed by it.

@@ -67,10 +67,22 @@ int AddRecordGroups(void*, D3DXFRAME*, D3DMesh* mesh, void* parameter) {
   return 1;
 }
 
-// Models whose object holds nothing of a pass's group are passed by unless a pass callback
-// watches their passes; the other models are drawn in list order as before.
-bool TakesPartInPass(const CModel& model, int32_t group, int32_t sublayer) {
-  return (model.flags & CModel::kFlagPassDrawn) && (model.passCallback || ModelHoldsPassGroup(model, group, sublayer));
+[[gnu::noinline]] void TakeRecordGroups(const CModel& model, uint32_t generation) {
+  SModelPassCache& cache = model.passCache;
+  cache.groupsAtFirstSublayer = 0;
+  cache.groupsAtOtherSublayers = 0;
+  if (model.object) ForEachMeshContainer(nullptr, model.object->rootFrame, AddRecordGroups, &cache);
+  cache.groupsGeneration = generation;
+  cache.groupsObject = model.object;
+}
+
+// The groups (bit per group) the model's records hold at the sub-layer (kEverySublayer: at any),
+// as of that generation of the records.
+uint32_t GroupsHeld(const CModel& model, int32_t sublayer, uint32_t generation) {
+  const SModelPassCache& cache = model.passCache;
+  if (cache.groupsGeneration != generation || cache.groupsObject != model.object) TakeRecordGroups(model, generation);
+  if (sublayer == kEverySublayer) return cache.groupsAtFirstSublayer | cache.groupsAtOtherSublayers;
+  return sublayer == 0 ? cache.groupsAtFirstSublayer : cache.groupsAtOtherSublayers;
 }
 
 }  // namespace
@@ -78,18 +90,7 @@ bool TakesPartInPass(const CModel& model, int32_t group, int32_t sublayer) {
 bool ModelHoldsPassGroup(const CModel& model, int32_t group, int32_t sublayer) {
   // Groups out of range are not kept: such passes walk every model.
   if (group < 0 || group >= kModelDrawGroups) return true;
-  SModelPassCache& cache = model.passCache;
-  const uint32_t generation = ModelLayerState().recordsGeneration;
-  if (cache.groupsGeneration != generation || cache.groupsObject != model.object) {
-    cache.groupsAtFirstSublayer = 0;
-    cache.groupsAtOtherSublayers = 0;
-    if (model.object) ForEachMeshContainer(nullptr, model.object->rootFrame, AddRecordGroups, &cache);
-    cache.groupsGeneration = generation;
-    cache.groupsObject = model.object;
-  }
-  const uint32_t bit = 1u << group;
-  if (sublayer == kEverySublayer) return ((cache.groupsAtFirstSublayer | cache.groupsAtOtherSublayers) & bit) != 0;
-  return ((sublayer == 0 ? cache.groupsAtFirstSublayer : cache.groupsAtOtherSublayers) & bit) != 0;
+  return (GroupsHeld(model, sublayer, ModelLayerState().recordsGeneration) >> group) & 1;
 }
 
 SModelPassState& ModelPassState() {
@@ -108,7 +109,10 @@ HRESULT DrawSubsetWithMaterial(D3DMesh* mesh, uint32_t material) {
 }
 
 HRESULT CModel::DrawPass(int32_t group, int32_t sublayer, uint32_t mask, void* passContext) {
-  if (!IsVisible()) return 0;
+  return IsVisible() ? DrawPassInView(group, sublayer, mask, passContext) : 0;
+}
+
+HRESULT CModel::DrawPassInView(int32_t group, int32_t sublayer, uint32_t mask, void* passContext) {
   SModelPassState& pass = ModelPassState();
   pass = SModelPassState{group, sublayer, mask, passContext};
   PlaceFrames();
@@ -137,9 +141,21 @@ int DrawModelsPass(int32_t group, int32_t sublayer, uint32_t mask, void* passCon
   SkinningBarrier();
   const CullViewHold held;
   const std::vector<CModel*>& models = ModelList();
+  // Models whose object holds nothing of the group are passed by unless a pass callback watches
+  // their passes; the others are drawn in list order. Groups out of range are not kept: such
+  // passes walk every model.
+  const bool everyModel = group < 0 || group >= kModelDrawGroups;
+  const uint32_t groupBit = everyModel ? 0 : 1u << group;
   auto drawAll = [&](int32_t layer) {
+    // Records change group only in the callbacks that drawing a model runs.
+    uint32_t generation = ModelLayerState().recordsGeneration;
     for (size_t i = 0; i < models.size(); ++i) {
-      if (TakesPartInPass(*models[i], group, layer)) models[i]->DrawPass(group, layer, mask, passContext);
+      CModel& model = *models[i];
+      if (!(model.flags & CModel::kFlagPassDrawn)) continue;
+      if (!everyModel && !model.passCallback && !(GroupsHeld(model, layer, generation) & groupBit)) continue;
+      if (!model.IsVisible()) continue;
+      model.DrawPassInView(group, layer, mask, passContext);
+      generation = ModelLayerState().recordsGeneration;
     }
   };
   if (sublayer != kEverySublayer) {

@@ -4,6 +4,7 @@
 // a pass walk reads the view from the device once rather than for every model it offers.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "device/graphics/application/d3d_application.h"
@@ -69,10 +70,9 @@ struct RecentViews {
   }
 };
 
-RecentViews& TheRecentViews() {
-  static RecentViews views;
-  return views;
-}
+// Plain statics rather than function-local ones: the check for every model offered to a pass
+// reads them, and should not test an initialisation guard each time.
+RecentViews recentViews;
 
 // The view a pass walk culls against, read at the walk's first culling and again after each
 // time the walk let a callback run.
@@ -83,10 +83,7 @@ struct HeldView {
   uint64_t stamp = 0;
 };
 
-HeldView& TheHeldView() {
-  static HeldView held;
-  return held;
-}
+HeldView heldView;
 
 bool SphereInView(const D3DXMATRIX& toView, const SModelInfo& info, const CullView& view) {
   D3DXVECTOR3 c;
@@ -110,11 +107,58 @@ bool SphereInView(const D3DXMATRIX& toView, const SModelInfo& info, const CullVi
   return -a.x < p.x && p.x < width + a.x && -a.y < p.y && p.y < height + a.y;
 }
 
+// Sixteen bytes at a time: the check runs for every model offered to every pass, nearly always
+// to find the placement unchanged.
+using Bytes16 = uint64_t __attribute__((vector_size(16)));
+
+Bytes16 Load16(const void* at) {
+  Bytes16 bytes;
+  std::memcpy(&bytes, at, sizeof bytes);
+  return bytes;
+}
+
+Bytes16 MatrixDifference(const D3DXMATRIX& a, const D3DXMATRIX& b) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&a);
+  const auto* q = reinterpret_cast<const unsigned char*>(&b);
+  return ((Load16(p) ^ Load16(q)) | (Load16(p + 16) ^ Load16(q + 16))) |
+         ((Load16(p + 32) ^ Load16(q + 32)) | (Load16(p + 48) ^ Load16(q + 48)));
+}
+
+static_assert(offsetof(SModelInfo, sphereRadius) == offsetof(SModelInfo, sphereCentre) + 12);
+static_assert(offsetof(SModelPassCache, sphereRadius) == offsetof(SModelPassCache, sphereCentre) + 12);
+
 bool SamePlacement(const SModelPassCache& cache, const CModel& model, const SModelInfo& info) {
-  return std::memcmp(&cache.world, &model.world, sizeof(D3DXMATRIX)) == 0 &&
-         std::memcmp(&cache.local, &model.local, sizeof(D3DXMATRIX)) == 0 &&
-         std::memcmp(&cache.sphereCentre, &info.sphereCentre, sizeof(D3DXVECTOR3)) == 0 &&
-         std::memcmp(&cache.sphereRadius, &info.sphereRadius, sizeof(float)) == 0;
+  const Bytes16 difference = MatrixDifference(cache.world, model.world) | MatrixDifference(cache.local, model.local) |
+                             (Load16(&cache.sphereCentre) ^ Load16(&info.sphereCentre));
+  return (difference[0] | difference[1]) == 0;
+}
+
+// The stamp of the device's view, read anew, and its slot; a walk holds it from here on.
+[[gnu::noinline]] uint64_t ReadViewStamp(int* slot) {
+  const uint64_t stamp = recentViews.StampOf(ReadCullView(*g_D3DApplication));
+  *slot = recentViews.last;
+  if (heldView.holds > 0) heldView = HeldView{heldView.holds, true, *slot, stamp};
+  return stamp;
+}
+
+// The answer for a view the model has none for (or for a placement it has not kept), kept.
+[[gnu::noinline]] bool CullAndKeep(const CModel& model, const SModelInfo& info, bool placementKept, int viewSlot,
+                                   uint64_t stamp) {
+  SModelPassCache& cache = model.passCache;
+  if (!placementKept) {
+    cache.local = model.local;
+    cache.world = model.world;
+    cache.sphereCentre = info.sphereCentre;
+    cache.sphereRadius = info.sphereRadius;
+    std::fill(std::begin(cache.viewStamps), std::end(cache.viewStamps), uint64_t{0});
+  }
+  const CullView& view = recentViews.views[viewSlot];
+  const bool inView = SphereInView(model.local * model.world * view.view, info, view);
+  const int slot = cache.nextView;
+  cache.nextView = static_cast<uint8_t>((slot + 1) % SModelPassCache::kViews);
+  cache.viewStamps[slot] = stamp;
+  cache.inView[slot] = inView;
+  return inView;
 }
 
 }  // namespace
@@ -124,45 +168,26 @@ bool CModel::IsVisible() const {
   const SModelInfo* info = object->modelInfo.get();
   if (!info) return true;
   if (!g_D3DApplication || !g_D3DApplication->device) return false;
-  RecentViews& recent = TheRecentViews();
-  HeldView& held = TheHeldView();
-  int viewSlot;
-  uint64_t stamp;
-  if (held.holds > 0 && held.current && recent.stamps[held.slot] == held.stamp) {
-    viewSlot = held.slot;
-    stamp = held.stamp;
-  } else {
-    stamp = recent.StampOf(ReadCullView(*g_D3DApplication));
-    viewSlot = recent.last;
-    if (held.holds > 0) held = HeldView{held.holds, true, viewSlot, stamp};
-  }
+  int viewSlot = heldView.slot;
+  uint64_t stamp = heldView.stamp;
+  if (!(heldView.holds > 0 && heldView.current && recentViews.stamps[viewSlot] == stamp))
+    stamp = ReadViewStamp(&viewSlot);
 
-  SModelPassCache& cache = passCache;
-  if (!SamePlacement(cache, *this, *info)) {
-    cache.local = local;
-    cache.world = world;
-    cache.sphereCentre = info->sphereCentre;
-    cache.sphereRadius = info->sphereRadius;
-    std::fill(std::begin(cache.viewStamps), std::end(cache.viewStamps), uint64_t{0});
+  const SModelPassCache& cache = passCache;
+  const bool placementKept = SamePlacement(cache, *this, *info);
+  if (placementKept) {
+    for (int i = 0; i < SModelPassCache::kViews; ++i) {
+      if (cache.viewStamps[i] == stamp) return cache.inView[i];
+    }
   }
-  for (int i = 0; i < SModelPassCache::kViews; ++i) {
-    if (cache.viewStamps[i] == stamp) return cache.inView[i];
-  }
-  const CullView& view = recent.views[viewSlot];
-  const bool inView = SphereInView(local * world * view.view, *info, view);
-  const int slot = cache.nextView;
-  cache.nextView = static_cast<uint8_t>((slot + 1) % SModelPassCache::kViews);
-  cache.viewStamps[slot] = stamp;
-  cache.inView[slot] = inView;
-  return inView;
+  return CullAndKeep(*this, *info, placementKept, viewSlot, stamp);
 }
 
-CullViewHold::CullViewHold() { ++TheHeldView().holds; }
+CullViewHold::CullViewHold() { ++heldView.holds; }
 
 CullViewHold::~CullViewHold() {
-  HeldView& held = TheHeldView();
-  --held.holds;
-  held.current = false;
+  --heldView.holds;
+  heldView.current = false;
 }
 
-void ForgetHeldCullView() { TheHeldView().current = false; }
+void ForgetHeldCullView() { heldView.current = false; }

@@ -174,6 +174,49 @@ TEST_F(ModelPassTest, OneModelMovedAndViewedAnewIsCulledAnew) {
   EXPECT_TRUE(model->IsVisible());
 }
 
+// A model's kept culling answer holds only while every part of its placement does: its world and
+// local matrices, and the centre and radius of its object's sphere, each written in place.
+TEST_F(ModelPassTest, AKeptCullingAnswerEndsWithAnyPartOfThePlacement) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  GroupTwo(0x1);
+  using Change = void (*)(CModel&);
+  const struct {
+    const char* part;
+    float x;  // where the model stands, in view before the change
+    float centreX;  // the sphere's centre before the change
+    Change change;
+  } cases[] = {
+      {"world", 0, 0, [](CModel& m) { D3DXMatrixTranslation(&m.world, 6, 0, 0); }},
+      {"world's depth", 0, 0, [](CModel& m) { m.world._43 = 12.0f; }},
+      {"local", 0, 0, [](CModel& m) { D3DXMatrixTranslation(&m.local, 0, -6, 0); }},
+      {"local's first row", 0, 1, [](CModel& m) { m.local._11 = 6.0f; }},
+      {"sphere centre", 0, 0, [](CModel& m) { m.object->modelInfo->sphereCentre.x = 6.0f; }},
+      // At 5.5 only the radius's margin keeps the cube on the 16 pixels.
+      {"sphere radius", 5.5f, 0, [](CModel& m) { m.object->modelInfo->sphereRadius = 1.5f; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    const auto model = At("mesh\\plain.x", c.x, 0, 0);
+    model->object->modelInfo->sphereCentre.x = c.centreX;
+    const D3DXMATRIX world = model->world;
+    const D3DXMATRIX local = model->local;
+    const SModelInfo info = *model->object->modelInfo;
+    ASSERT_TRUE(model->IsVisible());
+    c.change(*model);
+    EXPECT_FALSE(model->IsVisible());
+    PassLog::drawn.clear();
+    EXPECT_EQ(DrawModelsPass(2, 0, 1, nullptr), 0);
+    EXPECT_TRUE(PassLog::drawn.empty());
+
+    model->world = world;
+    model->local = local;
+    *model->object->modelInfo = info;
+    EXPECT_TRUE(model->IsVisible());
+    EXPECT_EQ(DrawModelsPass(2, 0, 1, nullptr), 0);
+    EXPECT_EQ(PassLog::drawn.size(), 1u);
+  }
+}
+
 // A pass walks only the models holding something of its group, and must still find the models
 // whose records a per-frame callback (a fading subset) moved into the group since the last pass,
 // among them another model sharing the records, whose own frame did not run.
