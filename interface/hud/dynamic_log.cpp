@@ -145,7 +145,10 @@ std::shared_ptr<widget::font_text_t> dynamic_log_t::text_for_new_line() {
   }
   std::shared_ptr<widget::font_text_t> text = std::move(spare_texts_.back());
   spare_texts_.pop_back();
-  text->set_position(D3DXVECTOR2(0.0f, 0.0f))->set_color(0xffffffffu)->set_alpha(1.0);
+  // Each setter finds the widget through its virtual base: only what differs is set.
+  if (text->position() != D3DXVECTOR2(0.0f, 0.0f)) text->set_position(D3DXVECTOR2(0.0f, 0.0f));
+  if (text->color() != 0xffffffffu) text->set_color(0xffffffffu);
+  if (text->alpha() != 1.0) text->set_alpha(1.0);
   return text;
 }
 
