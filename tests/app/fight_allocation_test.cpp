@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/frame/frame_driver.h"
 #include "app/settings/settings.h"
@@ -65,16 +66,22 @@ constexpr int kIdleWarmFrames = 20;
 constexpr int kIdleCountedFrames = 40;
 constexpr int kWarmTurns = 4;
 constexpr int kCountedTurns = 6;
-// What a turn still allocates, a ceiling over the counted turns as a whole (about 9,600 a turn
-// on the sample's fight): a defeat (the drop's figure loaded and the driver's shaders built for
-// what is drawn the first time, tens of thousands in its frame), the battle's log lines and the
-// sounds' engine objects. The view's orders, their queues, the suspend save written after the
-// player's command, the messages' text and the sounds' buffers take their storage from pools
-// and kept buffers.
-constexpr long kMostPerTurn = 11000;
+// What a turn still allocates, a ceiling over the counted turns as a whole (about 9,400 a turn
+// on the sample's fight): mostly what is met for the first time, the driver's shaders built for
+// what is drawn the first time (some 47,000 over the six turns, most in the frames of the defeat
+// and of the first effects of their kind), the drop's figure loaded at the defeat (about 5,000),
+// first effect textures, sounds and voices; then the battle's rules and orders. The view's orders,
+// their queues, the suspend save written after the player's command, the messages' text, the
+// sounds and their buffers, the log's rows, the footers' gauges and the HUD's image numbers take
+// their storage from pools and kept objects.
+constexpr long kMostPerTurn = 10000;
 // The frames that play a turn out (figures walking, effects, the HUD following): the median one
 // allocates nothing now that the commands starting in it take pooled storage; a little margin.
 constexpr long kMostInTheMedianFrame = 2;
+// A turn that meets nothing for the first time, the lower middle one of the counted turns (the
+// first effects, the first draw of a pop-up and the defeat fall in three of them): 250 to 700,
+// the battle's own rules and orders.
+constexpr long kMostInTheMiddleTurn = 900;
 
 struct Counted {
   long frames = 0;
@@ -123,6 +130,8 @@ TEST_F(RealStartup, AFightAllocatesNothingPerWarmFrameWhileItWaitsAndABoundedCou
   long seenFrames = 0;
   auto idle = std::make_unique<Counted>();
   auto fight = std::make_unique<Counted>();
+  // Each counted turn's allocations, from the strike that starts it to the next one.
+  std::array<long, kCountedTurns> turns{};
   int turnsStruck = 0;
   bool struckThisWait = false;
   bool battleSeen = false;
@@ -162,7 +171,10 @@ TEST_F(RealStartup, AFightAllocatesNothingPerWarmFrameWhileItWaitsAndABoundedCou
         // the frame driver's own skip leaves frames undrawn, and the software rasteriser no
         // longer takes most of the test's time.
         real_startup::DrawOneFrameIn(call, 8);
-        if (newFrame && turnsStruck > kWarmTurns) fight->add(device.lastFrame);
+        if (newFrame && turnsStruck > kWarmTurns) {
+          fight->add(device.lastFrame);
+          turns[turnsStruck - kWarmTurns - 1] += device.lastFrame;
+        }
         if (!waits) {
           struckThisWait = false;
         } else if (!struckThisWait) {
@@ -193,7 +205,15 @@ TEST_F(RealStartup, AFightAllocatesNothingPerWarmFrameWhileItWaitsAndABoundedCou
   EXPECT_LE(fight->allocations, kMostPerTurn * kCountedTurns)
       << "over " << kCountedTurns << " warm turns (" << fight->frames << " frames), at most " << fight->worst
       << " in one frame";
+  std::array<long, kCountedTurns> sortedTurns = turns;
+  std::sort(sortedTurns.begin(), sortedTurns.end());
+  const long middleTurn = sortedTurns[(kCountedTurns - 1) / 2];
+  EXPECT_LE(middleTurn, kMostInTheMiddleTurn) << "in the middle turn of " << kCountedTurns << " warm turns";
   RecordProperty("idle_allocations", static_cast<int>(idle->allocations));
+  RecordProperty("fight_middle_turn", static_cast<int>(middleTurn));
+  std::string eachTurn;
+  for (const long turn : turns) eachTurn += (eachTurn.empty() ? "" : " ") + std::to_string(turn);
+  RecordProperty("fight_turns", eachTurn);
   RecordProperty("fight_allocations", static_cast<int>(fight->allocations));
   RecordProperty("fight_frames", static_cast<int>(fight->frames));
   RecordProperty("fight_median_frame", static_cast<int>(median));
