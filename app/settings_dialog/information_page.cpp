@@ -22,29 +22,7 @@
 #include "vlib/log.h"
 #include "vlib/files/resource_names.h"
 
-using platform::win::ControlKind;
-using platform::win::Dialog;
-using platform::win::DialogControl;
-using platform::win::GetControlRect;
-using platform::win::INT_PTR;
-using platform::win::LPARAM;
-using platform::win::NMHDR;
-using platform::win::NMLINK;
-using platform::win::NM_CLICK;
-using platform::win::NM_RETURN;
-using platform::win::RECT;
-using platform::win::SetWindowTextW;
-using platform::win::UINT;
-using platform::win::WM_DESTROY;
-using platform::win::WM_INITDIALOG;
-using platform::win::WM_NOTIFY;
-using platform::win::WM_TIMER;
-using platform::win::WM_USER;
-using platform::win::WPARAM;
-using platform::win::WS_CHILD;
-using platform::win::WS_TABSTOP;
-using platform::win::WS_VISIBLE;
-using platform::win::WS_VSCROLL;
+#include "app/settings_dialog/window_names.h"
 
 namespace {
 

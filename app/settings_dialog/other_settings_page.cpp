@@ -14,35 +14,7 @@
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/resources/image_cache.h"
 
-using platform::win::BST_CHECKED;
-using platform::win::BST_UNCHECKED;
-using platform::win::CBN_SELCHANGE;
-using platform::win::CB_ADDSTRING;
-using platform::win::CB_GETCOUNT;
-using platform::win::CB_GETCURSEL;
-using platform::win::CB_GETITEMDATA;
-using platform::win::CB_RESETCONTENT;
-using platform::win::CB_SETCURSEL;
-using platform::win::CB_SETITEMDATA;
-using platform::win::Dialog;
-using platform::win::DialogControl;
-using platform::win::HIWORD;
-using platform::win::INT_PTR;
-using platform::win::LOWORD;
-using platform::win::LPARAM;
-using platform::win::LRESULT;
-using platform::win::MAKELPARAM;
-using platform::win::SW_HIDE;
-using platform::win::TBM_GETPOS;
-using platform::win::TBM_SETPOS;
-using platform::win::TBM_SETRANGE;
-using platform::win::TBM_SETTICFREQ;
-using platform::win::UINT;
-using platform::win::WM_COMMAND;
-using platform::win::WM_DESTROY;
-using platform::win::WM_HSCROLL;
-using platform::win::WM_INITDIALOG;
-using platform::win::WPARAM;
+#include "app/settings_dialog/window_names.h"
 
 namespace {
 

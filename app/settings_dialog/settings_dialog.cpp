@@ -6,36 +6,7 @@
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
 
-using platform::win::DLGPROC;
-using platform::win::DestroyWindow;
-using platform::win::Dialog;
-using platform::win::DialogControl;
-using platform::win::DialogTemplate;
-using platform::win::IDCANCEL;
-using platform::win::IDYES;
-using platform::win::INT_PTR;
-using platform::win::LOWORD;
-using platform::win::LPARAM;
-using platform::win::LRESULT;
-using platform::win::MB_DEFBUTTON2;
-using platform::win::MB_ICONQUESTION;
-using platform::win::MB_YESNO;
-using platform::win::MessageBoxA;
-using platform::win::NMHDR;
-using platform::win::SendMessage;
-using platform::win::TCIF_TEXT;
-using platform::win::TCITEMA;
-using platform::win::TCM_GETCURSEL;
-using platform::win::TCM_INSERTITEMA;
-using platform::win::TCM_SETCURSEL;
-using platform::win::TCN_SELCHANGE;
-using platform::win::UINT;
-using platform::win::WM_CLOSE;
-using platform::win::WM_COMMAND;
-using platform::win::WM_DESTROY;
-using platform::win::WM_INITDIALOG;
-using platform::win::WM_NOTIFY;
-using platform::win::WPARAM;
+#include "app/settings_dialog/window_names.h"
 
 namespace {
 

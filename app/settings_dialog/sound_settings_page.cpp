@@ -17,33 +17,7 @@
 #include "vlib/files/file_layer.h"
 #include "vlib/files/resource_names.h"
 
-using platform::win::BN_CLICKED;
-using platform::win::BST_CHECKED;
-using platform::win::BST_UNCHECKED;
-using platform::win::Dialog;
-using platform::win::DialogControl;
-using platform::win::EM_LIMITTEXT;
-using platform::win::EN_CHANGE;
-using platform::win::HIWORD;
-using platform::win::INT_PTR;
-using platform::win::LOWORD;
-using platform::win::LPARAM;
-using platform::win::MAKELPARAM;
-using platform::win::RECT;
-using platform::win::SWP_NOSIZE;
-using platform::win::SW_HIDE;
-using platform::win::TBM_GETPOS;
-using platform::win::TBM_SETPOS;
-using platform::win::TBM_SETRANGE;
-using platform::win::TBM_SETTICFREQ;
-using platform::win::TB_THUMBPOSITION;
-using platform::win::TB_THUMBTRACK;
-using platform::win::UINT;
-using platform::win::WM_COMMAND;
-using platform::win::WM_DESTROY;
-using platform::win::WM_HSCROLL;
-using platform::win::WM_INITDIALOG;
-using platform::win::WPARAM;
+#include "app/settings_dialog/window_names.h"
 
 float VoiceBoostFactor = 2.0f;
 

@@ -18,36 +18,7 @@
 #include "vlib/files/file_layer.h"
 #include "vlib/log.h"
 
-using platform::win::BN_CLICKED;
-using platform::win::BST_CHECKED;
-using platform::win::BST_UNCHECKED;
-using platform::win::CBN_SELCHANGE;
-using platform::win::CB_ADDSTRING;
-using platform::win::CB_ERR;
-using platform::win::CB_GETCURSEL;
-using platform::win::CB_GETITEMDATA;
-using platform::win::CB_SETCURSEL;
-using platform::win::CB_SETITEMDATA;
-using platform::win::ControlColors;
-using platform::win::Dialog;
-using platform::win::DialogControl;
-using platform::win::EnableWindow;
-using platform::win::HIWORD;
-using platform::win::INT_PTR;
-using platform::win::LOWORD;
-using platform::win::LPARAM;
-using platform::win::LRESULT;
-using platform::win::SW_HIDE;
-using platform::win::SW_SHOW;
-using platform::win::SetClipboardUnicodeText;
-using platform::win::SetWindowTextW;
-using platform::win::ShowWindow;
-using platform::win::UINT;
-using platform::win::WM_COMMAND;
-using platform::win::WM_CTLCOLORSTATIC;
-using platform::win::WM_DESTROY;
-using platform::win::WM_INITDIALOG;
-using platform::win::WPARAM;
+#include "app/settings_dialog/window_names.h"
 
 namespace {
 
