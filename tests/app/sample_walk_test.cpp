@@ -38,7 +38,6 @@ TEST_F(RealStartup, AHeldArrowKeyWalksThePlayerCellToCellAtTheWalkingPace) {
   // A small window keeps the software rasteriser's frames quick; nothing here depends on the size.
   WriteSettingDword(640, kMainSettingsKey, "ScreenWidth");
   WriteSettingDword(360, kMainSettingsKey, "ScreenHeight");
-  DrawTheFieldPlainly();
   real_startup::BattleVisit visit;
   double heldAt = -1.0;
   bool released = false;
