@@ -5,6 +5,7 @@
 #include "device/graphics/resources/d3d_texture.h"
 #include "model/instance/cull_flip_guard.h"
 #include "model/instance/model.h"
+#include "model/instance/model_culling.h"
 #include "model/object/d3d_frame.h"
 #include "model/object/d3d_mesh.h"
 #include "model/object/d3d_object.h"
@@ -47,9 +48,20 @@ int DrawContainerSubsets(void*, D3DXFRAME* frame, D3DMesh* mesh, void* parameter
   return 1;
 }
 
+// The containers in the order of ForEachMeshContainer. Most objects' trees are a line of frames
+// without siblings, walked here frame after frame; from the first frame that has siblings the
+// general walk takes over.
 HRESULT DrawFrameTree(CModel* model) {
   PassWalk walk{model};
-  ForEachMeshContainer(nullptr, model->object->rootFrame, DrawContainerSubsets, &walk);
+  for (D3DXFRAME* frame = model->object->rootFrame; frame; frame = frame->pFrameFirstChild) {
+    if (frame->pFrameSibling) {
+      ForEachMeshContainer(nullptr, frame, DrawContainerSubsets, &walk);
+      break;
+    }
+    for (D3DXMESHCONTAINER* mesh = frame->pMeshContainer; mesh; mesh = mesh->pNextMeshContainer) {
+      if (!DrawContainerSubsets(nullptr, frame, static_cast<D3DMesh*>(mesh), &walk)) return walk.result;
+    }
+  }
   return walk.result;
 }
 
@@ -153,7 +165,7 @@ int DrawModelsPass(int32_t group, int32_t sublayer, uint32_t mask, void* passCon
       CModel& model = *models[i];
       if (!(model.flags & CModel::kFlagPassDrawn)) continue;
       if (!everyModel && !model.passCallback && !(GroupsHeld(model, layer, generation) & groupBit)) continue;
-      if (!model.IsVisible()) continue;
+      if (!InViewOfWalk(model)) continue;
       model.DrawPassInView(group, layer, mask, passContext);
       generation = ModelLayerState().recordsGeneration;
     }

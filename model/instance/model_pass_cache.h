@@ -32,8 +32,8 @@ struct SModelPassCache {
   D3DXMATRIX world{};
   D3DXVECTOR3 sphereCentre{0.0f, 0.0f, 0.0f};
   float sphereRadius = 0.0f;
-  // The stamps of the views culled against (0: none) and the answers.
+  // The stamps of the views culled against (0: none) and the answers, each in the slot its
+  // stamp's remainder names.
   uint64_t viewStamps[kViews] = {};
   bool inView[kViews] = {};
-  uint8_t nextView = 0;
 };

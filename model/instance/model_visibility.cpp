@@ -9,11 +9,17 @@
 
 #include "device/graphics/application/d3d_application.h"
 #include "model/instance/model.h"
+#include "model/instance/model_culling.h"
 #include "model/instance/model_info.h"
 #include "model/instance/model_pass.h"
 #include "model/object/d3d_object.h"
 
 namespace {
+
+using model_culling::heldView;
+using model_culling::HeldView;
+using model_culling::SamePlacement;
+using model_culling::SlotOf;
 
 // Everything the culling reads besides the model. Compared bit for bit, so kept free of padding.
 struct CullView {
@@ -50,12 +56,13 @@ CullView ReadCullView(const D3DApplication& app) {
 }
 
 // The views culled against lately, each under a stamp of its own that models keep their answers by.
+// Stamps are given in turn and a new view takes the slot its stamp's remainder names, so the
+// views kept are always the last few stamped.
 struct RecentViews {
   CullView views[SModelPassCache::kViews];
   uint64_t stamps[SModelPassCache::kViews] = {};
   uint64_t lastStamp = 0;
   int last = 0;
-  int next = 0;
 
   // Leaves `last` at the view's slot.
   uint64_t StampOf(const CullView& view) {
@@ -63,27 +70,16 @@ struct RecentViews {
     for (int i = 0; i < SModelPassCache::kViews; ++i) {
       if (stamps[i] != 0 && views[i] == view) return stamps[last = i];
     }
-    last = next;
-    next = (next + 1) % SModelPassCache::kViews;
+    const uint64_t stamp = ++lastStamp;
+    last = model_culling::SlotOf(stamp);
     views[last] = view;
-    return stamps[last] = ++lastStamp;
+    return stamps[last] = stamp;
   }
 };
 
 // Plain statics rather than function-local ones: the check for every model offered to a pass
 // reads them, and should not test an initialisation guard each time.
 RecentViews recentViews;
-
-// The view a pass walk culls against, read at the walk's first culling and again after each
-// time the walk let a callback run.
-struct HeldView {
-  int holds = 0;
-  bool current = false;
-  int slot = 0;
-  uint64_t stamp = 0;
-};
-
-HeldView heldView;
 
 bool SphereInView(const D3DXMATRIX& toView, const SModelInfo& info, const CullView& view) {
   D3DXVECTOR3 c;
@@ -107,43 +103,15 @@ bool SphereInView(const D3DXMATRIX& toView, const SModelInfo& info, const CullVi
   return -a.x < p.x && p.x < width + a.x && -a.y < p.y && p.y < height + a.y;
 }
 
-// Sixteen bytes at a time: the check runs for every model offered to every pass, nearly always
-// to find the placement unchanged.
-using Bytes16 = uint64_t __attribute__((vector_size(16)));
-
-Bytes16 Load16(const void* at) {
-  Bytes16 bytes;
-  std::memcpy(&bytes, at, sizeof bytes);
-  return bytes;
-}
-
-Bytes16 MatrixDifference(const D3DXMATRIX& a, const D3DXMATRIX& b) {
-  const auto* p = reinterpret_cast<const unsigned char*>(&a);
-  const auto* q = reinterpret_cast<const unsigned char*>(&b);
-  return ((Load16(p) ^ Load16(q)) | (Load16(p + 16) ^ Load16(q + 16))) |
-         ((Load16(p + 32) ^ Load16(q + 32)) | (Load16(p + 48) ^ Load16(q + 48)));
-}
-
-static_assert(offsetof(SModelInfo, sphereRadius) == offsetof(SModelInfo, sphereCentre) + 12);
-static_assert(offsetof(SModelPassCache, sphereRadius) == offsetof(SModelPassCache, sphereCentre) + 12);
-
-bool SamePlacement(const SModelPassCache& cache, const CModel& model, const SModelInfo& info) {
-  const Bytes16 difference = MatrixDifference(cache.world, model.world) | MatrixDifference(cache.local, model.local) |
-                             (Load16(&cache.sphereCentre) ^ Load16(&info.sphereCentre));
-  return (difference[0] | difference[1]) == 0;
-}
-
-// The stamp of the device's view, read anew, and its slot; a walk holds it from here on.
-[[gnu::noinline]] uint64_t ReadViewStamp(int* slot) {
+// The stamp of the device's view, read anew; a walk holds it from here on.
+[[gnu::noinline]] uint64_t ReadViewStamp() {
   const uint64_t stamp = recentViews.StampOf(ReadCullView(*g_D3DApplication));
-  *slot = recentViews.last;
-  if (heldView.holds > 0) heldView = HeldView{heldView.holds, true, *slot, stamp};
+  if (heldView.holds > 0) heldView = HeldView{heldView.holds, true, stamp};
   return stamp;
 }
 
 // The answer for a view the model has none for (or for a placement it has not kept), kept.
-[[gnu::noinline]] bool CullAndKeep(const CModel& model, const SModelInfo& info, bool placementKept, int viewSlot,
-                                   uint64_t stamp) {
+[[gnu::noinline]] bool CullAndKeep(const CModel& model, const SModelInfo& info, bool placementKept, uint64_t stamp) {
   SModelPassCache& cache = model.passCache;
   if (!placementKept) {
     cache.local = model.local;
@@ -152,10 +120,9 @@ bool SamePlacement(const SModelPassCache& cache, const CModel& model, const SMod
     cache.sphereRadius = info.sphereRadius;
     std::fill(std::begin(cache.viewStamps), std::end(cache.viewStamps), uint64_t{0});
   }
-  const CullView& view = recentViews.views[viewSlot];
+  const int slot = SlotOf(stamp);
+  const CullView& view = recentViews.views[slot];
   const bool inView = SphereInView(model.local * model.world * view.view, info, view);
-  const int slot = cache.nextView;
-  cache.nextView = static_cast<uint8_t>((slot + 1) % SModelPassCache::kViews);
   cache.viewStamps[slot] = stamp;
   cache.inView[slot] = inView;
   return inView;
@@ -163,24 +130,23 @@ bool SamePlacement(const SModelPassCache& cache, const CModel& model, const SMod
 
 }  // namespace
 
+namespace model_culling {
+HeldView heldView;
+}  // namespace model_culling
+
 bool CModel::IsVisible() const {
   if (!object) return false;
   const SModelInfo* info = object->modelInfo.get();
   if (!info) return true;
   if (!g_D3DApplication || !g_D3DApplication->device) return false;
-  int viewSlot = heldView.slot;
   uint64_t stamp = heldView.stamp;
-  if (!(heldView.holds > 0 && heldView.current && recentViews.stamps[viewSlot] == stamp))
-    stamp = ReadViewStamp(&viewSlot);
+  if (!(heldView.holds > 0 && heldView.current && recentViews.stamps[SlotOf(stamp)] == stamp))
+    stamp = ReadViewStamp();
 
   const SModelPassCache& cache = passCache;
   const bool placementKept = SamePlacement(cache, *this, *info);
-  if (placementKept) {
-    for (int i = 0; i < SModelPassCache::kViews; ++i) {
-      if (cache.viewStamps[i] == stamp) return cache.inView[i];
-    }
-  }
-  return CullAndKeep(*this, *info, placementKept, viewSlot, stamp);
+  if (placementKept && cache.viewStamps[SlotOf(stamp)] == stamp) return cache.inView[SlotOf(stamp)];
+  return CullAndKeep(*this, *info, placementKept, stamp);
 }
 
 CullViewHold::CullViewHold() { ++heldView.holds; }

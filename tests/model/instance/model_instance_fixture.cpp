@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/object/d3d_frame.h"
 #include "model/skinning/skinning_pool.h"
@@ -88,6 +90,29 @@ HRESULT AddCube(ID3DXAllocateHierarchy* hooks, IDirect3DDevice9Ex* device, D3DXF
   return result;
 }
 
+// root, its only child "body", whose children are "arm" and its sibling "leg", whose child is
+// "foot"; each frame holds a cube in three materials.
+HRESULT AddTree(ID3DXAllocateHierarchy* hooks, IDirect3DDevice9Ex* device, D3DXFRAME* root) {
+  const std::vector<D3DXMATERIAL> materials{Material(kRed), Material(kGreen), Material(kBlue)};
+  D3DXFRAME* body = nullptr;
+  D3DXFRAME* arm = nullptr;
+  D3DXFRAME* leg = nullptr;
+  D3DXFRAME* foot = nullptr;
+  for (auto [name, slot] : {std::pair{"body", &body}, {"arm", &arm}, {"leg", &leg}, {"foot", &foot}}) {
+    const HRESULT made = hooks->CreateFrame(name, slot);
+    if (FAILED(made)) return made;
+  }
+  root->pFrameFirstChild = body;
+  body->pFrameFirstChild = arm;
+  arm->pFrameSibling = leg;
+  leg->pFrameFirstChild = foot;
+  for (D3DXFRAME* frame : {root, body, arm, leg, foot}) {
+    const HRESULT added = AddCube(hooks, device, frame, nullptr, materials);
+    if (FAILED(added)) return added;
+  }
+  return S_OK;
+}
+
 // An empty text model file, then the word after its header.
 constexpr std::string_view kHeader = "xof 0303txt 0032\n// ";
 
@@ -101,6 +126,7 @@ HRESULT LoadByWord(const void* memory, uint32_t size, uint32_t, IDirect3DDevice9
   *controller = nullptr;
   HRESULT result = hooks->CreateFrame("root", root);
   if (FAILED(result)) return result;
+  if (word == "tree") return AddTree(hooks, device, *root);
   if (word == "skinned") {
     result = hooks->CreateFrame("bone", &(*root)->pFrameFirstChild);
     if (FAILED(result)) return result;
@@ -128,6 +154,7 @@ void ModelInstanceTest::SetUp() {
   program_.write("mesh/other/plain.x", ModelFile("plain"));
   program_.write("mesh/anim.x", ModelFile("animated"));
   program_.write("mesh/skin.x", ModelFile("skinned"));
+  program_.write("mesh/tree.x", ModelFile("tree"));
   SetProgramFolder(program_.path().wstring());
   previousLoader_ = ReplaceMeshHierarchyLoader(&LoadByWord);
   setup = nullptr;

@@ -1,9 +1,11 @@
 #pragma once
 // Placed models over model files that a stand-in hierarchy loader builds from the file's one
 // word: "plain" (a cube in three materials, the third on no face), "animated" (the same with an
-// animation controller) and "skinned" (a cube in two materials moved by the bone frame "bone"
-// through a skin that counts its applications). A headless device, a program folder holding
-// those files and a material set-up the test steers; every object left is destroyed after.
+// animation controller), "skinned" (a cube in two materials moved by the bone frame "bone"
+// through a skin that counts its applications) and "tree" (five frames, each with a plain cube:
+// "root", its child "body", whose children are "arm" and "leg", and "leg"'s child "foot"). A
+// headless device, a program folder holding those files and a material set-up the test steers;
+// every object left is destroyed after.
 #include <atomic>
 #include <functional>
 #include <memory>

@@ -11,6 +11,7 @@
 #include "model/object/d3d_frame.h"
 #include "model/object/d3d_mesh.h"
 #include "model/object/d3d_object.h"
+#include "model/object/mesh_container_walk.h"
 #include "tests/model/instance/model_instance_fixture.h"
 #include "tests/support/back_buffer_pixels.h"
 
@@ -215,6 +216,65 @@ TEST_F(ModelPassTest, AKeptCullingAnswerEndsWithAnyPartOfThePlacement) {
     EXPECT_EQ(DrawModelsPass(2, 0, 1, nullptr), 0);
     EXPECT_EQ(PassLog::drawn.size(), 1u);
   }
+}
+
+// A model keeps its answers for the last few views only: culled against more views than that in
+// turn, round after round, outside a walk and in one, it answers each as a new model would.
+TEST_F(ModelPassTest, AModelCulledAgainstMoreViewsThanItKeepsAnswersEachAsAtFirst) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  GroupTwo(0x1);
+  const auto model = At("mesh\\plain.x", 0, 0, 0);
+  model->passCallback = nullptr;
+  D3DXMATRIX view;
+  device_->GetTransform(D3DTS_VIEW, &view);
+  // The view moved aside by x: the cube stays on the 16 pixels while it is within about 5.7.
+  const struct {
+    float x;
+    bool visible;
+  } views[] = {{0, true}, {6, false}, {5.5f, true}, {-6, false}, {-5.5f, true}, {8, false}, {1, true}};
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& v : views) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " aside " << v.x);
+      D3DXMATRIX aside;
+      D3DXMatrixTranslation(&aside, -v.x, 0, 0);
+      const D3DXMATRIX moved = view * aside;
+      device_->SetTransform(D3DTS_VIEW, &moved);
+      EXPECT_EQ(model->IsVisible(), v.visible);
+      PassLog::drawn.clear();
+      EXPECT_EQ(DrawModelsPass(2, 0, 1, nullptr), 0);
+      EXPECT_EQ(PassLog::drawn.size(), v.visible ? 1u : 0u);
+    }
+  }
+  device_->SetTransform(D3DTS_VIEW, &view);
+}
+
+// A pass draws the containers of a frame tree in the order of the container walk: a frame's own,
+// then its siblings', then the children's below them, the last sibling's first; down a line of
+// only children as below frames with siblings.
+TEST_F(ModelPassTest, APassDrawsAFrameTreeInTheOrderOfTheContainerWalk) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  static std::vector<std::string> frames;
+  frames.clear();
+  SetSetup([](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) {
+    subset->group = 2;
+    subset->passMask = subset->index == 0 ? 1 : 0;
+    subset->draw = [](CModel*, D3DXFRAME* frame, D3DMesh*, SModelSubset*, void*) {
+      frames.emplace_back(frame->Name);
+      return 1;
+    };
+    return S_OK;
+  });
+  const auto model = At("mesh\\tree.x", 0, 0, 0);
+  std::vector<std::string> walked;
+  ForEachMeshContainer(&walked, model->object->rootFrame,
+                       [](void* context, D3DXFRAME* frame, D3DMesh*, void*) {
+                         static_cast<std::vector<std::string>*>(context)->emplace_back(frame->Name);
+                         return 1;
+                       },
+                       nullptr);
+  EXPECT_EQ(walked, (std::vector<std::string>{"root", "body", "arm", "leg", "foot"}));
+  EXPECT_EQ(DrawModelsPass(2, 0, 1, nullptr), 0);
+  EXPECT_EQ(frames, walked);
 }
 
 // A pass walks only the models holding something of its group, and must still find the models
