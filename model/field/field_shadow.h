@@ -23,6 +23,22 @@ struct SFieldShadowHandles {
   D3DXHANDLE mTex0 = nullptr;
 };
 
+// What the shadow object last gave the effect's per-subset parameters, and the effect's count of
+// value changes right after: while the count holds, the effect still holds those values, and a
+// value equal to the one given needs no setting.
+struct SFieldShadowGiven {
+  const ID3DXEffect* effect = nullptr;
+  uint64_t changes = 0;
+  // Bit per value below: known to be what the effect holds.
+  uint32_t known = 0;
+  D3DXMATRIX wvp;
+  D3DXMATRIX wv;
+  D3DXMATRIX lvp;
+  D3DXMATRIX tex0;
+  const IDirect3DBaseTexture9* sceneTex = nullptr;
+  float lightAmbient = 0.0f;
+};
+
 struct alignas(16) SFieldShadow {
   SFieldShadow();
   SFieldShadow(const SFieldShadow&) = delete;
@@ -53,6 +69,9 @@ struct alignas(16) SFieldShadow {
   // Per drawn subset, after its world is set: "mWVP" (casters) or "mWV", with the light matrix
   // "mLVP" (receivers), and "mTex0".
   int SetObjectMatrices(bool view_projection_form, bool light_matrix);
+  // Per drawn subset, after its matrices: "SceneTex" := the subset's texture and, for receivers,
+  // "LightAmbient" := `light_ambient`; then the effect's changes are committed.
+  void SetSubsetShading(IDirect3DBaseTexture9* scene, bool receiving, float light_ambient);
   // The handles of `fx`, looked up when it is not the effect they were last looked up in.
   const SFieldShadowHandles& HandlesOf(ID3DXEffect* fx);
 
@@ -71,7 +90,11 @@ struct alignas(16) SFieldShadow {
   D3DXMATRIX view_projection;
 
  private:
+  // Whether the effect still holds what was last given; the values not known are forgotten.
+  bool Holds(ID3DXEffect* fx);
+
   SFieldShadowHandles handles_;
+  SFieldShadowGiven given_;
 
   ~SFieldShadow();
 };

@@ -9,12 +9,9 @@ void DrawShadowPass(const SFieldRenderState& state, uint32_t pass, uint32_t mask
   const bool casting = (pass & field_pass::kShadowCast) != 0;
   if (!(mask & (casting ? kMaterialCaster : kMaterialReceiver))) return;
   SFieldShadow* shadow = state.shadow;
-  ID3DXEffect* fx = shadow != nullptr && shadow->effect != nullptr ? shadow->effect->effect.get() : nullptr;
-  if (fx != nullptr) {
-    const SFieldShadowHandles& handles = shadow->HandlesOf(fx);
-    fx->SetTexture(handles.SceneTex, decal != nullptr ? decal->texture.get() : nullptr);
-    if (!casting) fx->SetFloat(handles.LightAmbient, 1.0f - e.trans_current_alpha * shadow->strength);
-    fx->CommitChanges();
+  if (shadow != nullptr && shadow->effect != nullptr && shadow->effect->effect) {
+    shadow->SetSubsetShading(decal != nullptr ? decal->texture.get() : nullptr, !casting,
+                             casting ? 0.0f : 1.0f - e.trans_current_alpha * shadow->strength);
   }
   draw();
 }

@@ -1,5 +1,6 @@
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "device/graphics/application/d3d_application.h"
@@ -66,6 +67,24 @@ bool Finite(const D3DXVECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v
 // A box that an orthographic fit can cover: finite and of some extent on every axis.
 bool UsableBox(const D3DXVECTOR3& low, const D3DXVECTOR3& high) {
   return Finite(low) && Finite(high) && high.x > low.x && high.y > low.y && high.z > low.z;
+}
+
+enum GivenValue : uint32_t {
+  kGivenWvp = 1u << 0,
+  kGivenWv = 1u << 1,
+  kGivenLvp = 1u << 2,
+  kGivenTex0 = 1u << 3,
+  kGivenSceneTex = 1u << 4,
+  kGivenLightAmbient = 1u << 5,
+};
+
+// True when `value` must be set: the effect is not known to hold it, bit for bit.
+template <typename T>
+bool Give(SFieldShadowGiven& given, uint32_t bit, T& slot, const T& value) {
+  if ((given.known & bit) && std::memcmp(&slot, &value, sizeof value) == 0) return false;
+  slot = value;
+  given.known |= bit;
+  return true;
 }
 
 struct LightFit {
@@ -226,6 +245,14 @@ HRESULT SFieldShadow::End() {
   return effect != nullptr ? effect->End() : E_FAIL;
 }
 
+bool SFieldShadow::Holds(ID3DXEffect* fx) {
+  SFieldShadowGiven& given = given_;
+  if (given.effect == fx && given.changes == fx->ValueChanges()) return true;
+  given.effect = fx;
+  given.known = 0;
+  return false;
+}
+
 int SFieldShadow::SetObjectMatrices(bool view_projection_form, bool light_matrix) {
   IDirect3DDevice9Ex* device = Device();
   ID3DXEffect* fx = EffectOf(*this);
@@ -233,14 +260,16 @@ int SFieldShadow::SetObjectMatrices(bool view_projection_form, bool light_matrix
   D3DXMATRIX world;
   device->GetTransform(D3DTS_WORLD, &world);
   const SFieldShadowHandles& handles = HandlesOf(fx);
+  Holds(fx);
   D3DXMATRIX matrix;
   if (light_matrix) {
     D3DXMatrixMultiply(&matrix, &world, &light_view);
     D3DXMatrixMultiply(&matrix, &matrix, &light_projection);
-    fx->SetMatrix(handles.mLVP, &matrix);
+    if (Give(given_, kGivenLvp, given_.lvp, matrix)) fx->SetMatrix(handles.mLVP, &matrix);
   }
   D3DXMatrixMultiply(&matrix, &world, view_projection_form ? &view_projection : &view);
-  fx->SetMatrix(view_projection_form ? handles.mWVP : handles.mWV, &matrix);
+  if (view_projection_form ? Give(given_, kGivenWvp, given_.wvp, matrix) : Give(given_, kGivenWv, given_.wv, matrix))
+    fx->SetMatrix(view_projection_form ? handles.mWVP : handles.mWV, &matrix);
   uint32_t flags = D3DTTFF_DISABLE;
   device->GetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, &flags);
   if (flags != D3DTTFF_DISABLE) {
@@ -248,14 +277,29 @@ int SFieldShadow::SetObjectMatrices(bool view_projection_form, bool light_matrix
   } else {
     D3DXMatrixIdentity(&matrix);
   }
-  fx->SetMatrix(handles.mTex0, &matrix);
+  if (Give(given_, kGivenTex0, given_.tex0, matrix)) fx->SetMatrix(handles.mTex0, &matrix);
+  given_.changes = fx->ValueChanges();
   return 0;
+}
+
+void SFieldShadow::SetSubsetShading(IDirect3DBaseTexture9* scene, bool receiving, float light_ambient) {
+  ID3DXEffect* fx = EffectOf(*this);
+  if (fx == nullptr) return;
+  const SFieldShadowHandles& handles = HandlesOf(fx);
+  Holds(fx);
+  const IDirect3DBaseTexture9* given_scene = scene;
+  if (Give(given_, kGivenSceneTex, given_.sceneTex, given_scene)) fx->SetTexture(handles.SceneTex, scene);
+  if (receiving && Give(given_, kGivenLightAmbient, given_.lightAmbient, light_ambient))
+    fx->SetFloat(handles.LightAmbient, light_ambient);
+  given_.changes = fx->ValueChanges();
+  fx->CommitChanges();
 }
 
 const SFieldShadowHandles& SFieldShadow::HandlesOf(ID3DXEffect* fx) {
   SFieldShadowHandles& h = handles_;
   if (h.effect.get() == fx) return h;
   h.effect = ComPtr<ID3DXEffect>::Share(fx);
+  given_ = SFieldShadowGiven{};
   const auto named = [fx](const char* name) { return fx->GetParameterByName(nullptr, name); };
   h.SceneTex = named("SceneTex");
   h.LightAmbient = named("LightAmbient");

@@ -213,5 +213,50 @@ TEST_F(ShadowLightTest, ObjectMatricesFollowTheWorldAndTheTextureTransform) {
   EXPECT_TRUE(SameMatrix(read, expected));
 }
 
+// Subsets drawn one after another give the effect the same values again and again, and only
+// what differs from what it holds is set; whatever else set one of those values in between (the
+// receive pass's own light matrix, a stand-in drawing) must not be taken for the subset's.
+TEST_F(ShadowLightTest, ObjectValuesAreGivenAgainAfterAnyoneElseSetThemOnTheEffect) {
+  ShadowPtr shadow = MakeShadow();
+  ASSERT_TRUE(shadow);
+  D3DXMATRIX world;
+  D3DXMatrixTranslation(&world, 1, 2, 3);
+  device_->SetTransform(D3DTS_WORLD, &world);
+  device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  D3DXMatrixRotationY(&shadow->view_projection, 0.5f);
+  D3DXMatrixRotationX(&shadow->view, 0.25f);
+  D3DXMatrixRotationZ(&shadow->light_view, 0.75f);
+  D3DXMatrixScaling(&shadow->light_projection, 0.5f, 0.25f, 2.0f);
+  ID3DXEffect* effect = shadow->effect->effect.get();
+  D3DXMATRIX stranger;
+  D3DXMatrixScaling(&stranger, 3, 3, 3);
+  const struct {
+    const char* parameter;
+    bool casting;
+  } cases[] = {{"mWVP", true}, {"mWV", false}, {"mLVP", false}, {"mTex0", true}, {"mTex0", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameter);
+    shadow->SetObjectMatrices(c.casting, !c.casting);
+    D3DXMATRIX given;
+    ASSERT_EQ(effect->GetMatrix(c.parameter, &given), D3D_OK);
+    // A second subset of the same world finds the effect holding its values.
+    shadow->SetObjectMatrices(c.casting, !c.casting);
+    effect->SetMatrix(c.parameter, &stranger);
+    shadow->SetObjectMatrices(c.casting, !c.casting);
+    D3DXMATRIX read;
+    effect->GetMatrix(c.parameter, &read);
+    EXPECT_TRUE(SameMatrix(read, given));
+  }
+
+  for (const float strangerAmbient : {0.75f, 0.25f}) {
+    shadow->SetSubsetShading(nullptr, true, 0.5f);
+    effect->SetFloat("LightAmbient", strangerAmbient);
+    shadow->SetSubsetShading(nullptr, true, 0.5f);
+    float ambient = 0.0f;
+    effect->GetFloat("LightAmbient", &ambient);
+    EXPECT_EQ(ambient, 0.5f);
+  }
+}
+
 }  // namespace
 }  // namespace field_test
