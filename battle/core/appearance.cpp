@@ -3,6 +3,7 @@
 
 #include "battle/core/system.h"
 #include "battle/core/unit_walk.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/valet.h"
 
 namespace velkor::battle {
@@ -33,11 +34,13 @@ void system_t::refresh_companions(const std::function<void(unit::valet_unit_t&)>
 void system_t::remove_other_players(const std::shared_ptr<unit::unit_t>& player, driver::has_push_t& sequence) {
   for (auto at = units.begin(); at != units.end();) {
     if (!at->second) {
+      unit::note_unit_map_change();
       at = units.erase(at);
       continue;
     }
     if (at->second != player && (at->second->type & 1) != 0) {
       if (view) view->erase_actor(sequence, at->second->serial);
+      unit::note_unit_map_change();
       at = units.erase(at);
       continue;
     }

@@ -9,6 +9,7 @@
 #include "battle/core/restored_unit_places.h"
 #include "battle_records/floor_records.h"
 #include "battle_records/game_mode_state.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/player.h"
 #include "battle/unit/properties.h"
 #include "battle/unit/valet.h"
@@ -174,6 +175,7 @@ void system_t::restore_unit(restore_context_t& context, const packed_node_t& pro
   if ((unit->type & 1) != 0) player_cache = unit;
   if (auto valet = std::dynamic_pointer_cast<unit::valet_unit_t>(unit)) context.restored_valets.push_back(valet);
   units[unit->serial] = unit;
+  unit::note_unit_map_change();
 }
 
 void system_t::restore_lower(restore_context_t& context, const packed_node_t& properties) {

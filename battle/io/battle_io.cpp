@@ -10,6 +10,7 @@
 #include "battle/logic/targets/blocker_cells.h"
 #include "battle/stratum/grid.h"
 #include "battle/main/main.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
 #include "data/camp/camp_status.h"
@@ -138,6 +139,7 @@ std::shared_ptr<void> io_t::register_blocker_cells() {
   std::set<std::int32_t> cells;
   for (auto at = system->units.begin(); at != system->units.end();) {
     if (!at->second) {
+      unit::note_unit_map_change();
       at = system->units.erase(at);
       continue;
     }

@@ -22,6 +22,7 @@
 #include "battle/main/main.h"
 #include "battle/main/turn_logic.h"
 #include "battle/unit/object.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/player.h"
 #include "battle/unit/skills.h"
 #include "battle/unit/valet.h"
@@ -65,7 +66,7 @@ bool companion_with_value(const system_t& system, std::int32_t value) {
 void move_area(unit::unit_t& unit, grid_point_t origin) {
   const std::int32_t width = unit.area.x1 - unit.area.x0;
   const std::int32_t depth = unit.area.z1 - unit.area.z0;
-  unit.area = {origin.x, origin.z, origin.x + width, origin.z + depth};
+  unit::set_area(unit, {origin.x, origin.z, origin.x + width, origin.z + depth});
 }
 
 // Units moved out of the preview's way, put back whatever happens.

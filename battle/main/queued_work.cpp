@@ -14,6 +14,7 @@
 #include "battle/main/main.h"
 #include "battle/main/turn_logic.h"
 #include "battle/unit/object.h"
+#include "battle/unit/placement_changes.h"
 #include "data/sections/dungeon_state.h"
 #include "data/sections/game_sections.h"
 #include "vlib/log.h"
@@ -157,7 +158,7 @@ bool main_t::run_queued_work(const inputter::state_t& state) {
                        : angle_to_dir(static_cast<float>(std::atan2(static_cast<double>(point.z - from.z),
                                                                     static_cast<double>(point.x - from.x)) +
                                                          M_PI / 2.0));
-      placed.area = {point.x, point.z, point.x + placed.size, point.z + placed.size};
+      unit::set_area(placed, {point.x, point.z, point.x + placed.size, point.z + placed.size});
       view->callback(view->second_driver(), "turn", placed.serial, {static_cast<double>(placed.dir)}, {});
       view->callback(view->second_driver(), "locate", placed.serial,
                      {static_cast<double>(point.x), static_cast<double>(point.z)}, {});

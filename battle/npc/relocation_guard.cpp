@@ -2,6 +2,7 @@
 
 #include "battle/logic/context/target_entry.h"
 #include "battle/unit/object.h"
+#include "battle/unit/placement_changes.h"
 #include "data/sections/reserves.h"
 
 namespace velkor::battle::npc {
@@ -15,7 +16,7 @@ void move_area_origin(unit::unit_t& unit, std::int32_t x, std::int32_t z) {
   const std::int32_t width = unit.area.x1 - unit.area.x0;
   const std::int32_t depth = unit.area.z1 - unit.area.z0;
   // A damaged save may hold any reserved point: the sums wrap rather than overflow.
-  unit.area = {x, z, unit::wrapping_add(x, width), unit::wrapping_add(z, depth)};
+  unit::set_area(unit, {x, z, unit::wrapping_add(x, width), unit::wrapping_add(z, depth)});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "battle/turn/position_snapshot.h"
 
+#include <algorithm>
 #include <cassert>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "battle/logic/movement/moved_units.h"
 #include "battle/main/floor_items.h"
 #include "battle/unit/object.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/properties.h"
 
 namespace velkor::battle::turn {
@@ -41,6 +43,29 @@ bool same_units(const position_snapshot_t& snapshot, const system_t& system) {
   return true;
 }
 
+// The entry's unit stands elsewhere than the corner the entry took.
+[[maybe_unused]] bool corner_moved(const position_snapshot_t::entry_t& entry) {
+  const unit::unit_t* unit = held_unit(entry);
+  return unit != nullptr && (unit->area.x0 != entry.x0 || unit->area.z0 != entry.z0);
+}
+
+// The units whose cell differs from their entry's, with their old cells; the entries take the
+// new corners and cells.
+void take_moved_entries(position_snapshot_t& snapshot, moved_units_t& moved) {
+  for (auto& entry : snapshot.entries) {
+    unit::unit_t* unit = held_unit(entry);
+    if (unit == nullptr) continue;
+    const grid_rect_t& area = unit->area;
+    if (area.x0 == entry.x0 && area.z0 == entry.z0) continue;
+    entry.x0 = area.x0;
+    entry.z0 = area.z0;
+    const std::int32_t cell = cell_index_of(*unit);
+    if (cell == entry.cell) continue;
+    moved.previous.emplace(unit, entry.cell);
+    entry.cell = cell;
+  }
+}
+
 // btText message `id` with the item's name in its placeholder.
 logic::log_text_t item_line(std::int32_t id, const unit::litem_t& item) {
   bt_message_t message = get_bt_message(id, 0);
@@ -54,6 +79,15 @@ std::int32_t cell_index_of(const unit::unit_t& unit) { return to_grid_no({unit.a
 
 void take_snapshot(position_snapshot_t& snapshot, system_t& system) {
   logic::moved_unit_list().clear();
+  const unit::placement_changes_t& changes = unit::placement_changes;
+  if (snapshot.map_counted && snapshot.counted_system == &system && snapshot.unit_map_count == changes.unit_map) {
+    assert(same_units(snapshot, system));
+    return;
+  }
+  if (snapshot.counted_system != &system) snapshot.areas_counted = false;
+  snapshot.counted_system = &system;
+  snapshot.map_counted = true;
+  snapshot.unit_map_count = changes.unit_map;
   if (same_units(snapshot, system)) return;
   snapshot.entries.clear();
   snapshot.entries.reserve(system.units.size());
@@ -64,6 +98,8 @@ void take_snapshot(position_snapshot_t& snapshot, system_t& system) {
       snapshot.entries.push_back({serial, unit, nullptr, -1});
     }
   }
+  snapshot.areas_counted = true;
+  snapshot.areas_count = changes.areas;
 }
 
 position_snapshot_t make_snapshot(system_t& system) {
@@ -74,17 +110,13 @@ position_snapshot_t make_snapshot(system_t& system) {
 
 moved_units_t collect_moved_units(position_snapshot_t& snapshot) {
   moved_units_t moved(snapshot.entries.get_allocator().resource());
-  for (auto& entry : snapshot.entries) {
-    unit::unit_t* unit = held_unit(entry);
-    if (unit == nullptr) continue;
-    const grid_rect_t& area = unit->area;
-    if (area.x0 == entry.x0 && area.z0 == entry.z0) continue;
-    entry.x0 = area.x0;
-    entry.z0 = area.z0;
-    const std::int32_t cell = cell_index_of(*unit);
-    if (cell == entry.cell) continue;
-    moved.previous.emplace(unit, entry.cell);
-    entry.cell = cell;
+  const unit::placement_changes_t& changes = unit::placement_changes;
+  if (snapshot.areas_counted && snapshot.areas_count == changes.areas) {
+    assert(std::none_of(snapshot.entries.begin(), snapshot.entries.end(), corner_moved));
+  } else {
+    take_moved_entries(snapshot, moved);
+    snapshot.areas_counted = true;
+    snapshot.areas_count = changes.areas;
   }
   auto& relocated = logic::moved_unit_list();
   for (const auto& reference : relocated) {

@@ -35,9 +35,17 @@ struct position_snapshot_t {
   position_snapshot_t() = default;
   // The entries, and the moved units taken from them, live in `memory`.
   explicit position_snapshot_t(std::pmr::memory_resource* memory) : entries(memory) {}
-  // In the unit map's order. The map has no version word: the entries' serials tell whether
-  // units joined or left since the last rebuild.
+  // In the unit map's order. The entries' serials tell whether units joined or left since the
+  // last rebuild.
   std::pmr::vector<entry_t> entries;
+  // The system and the change counts (battle/unit/placement_changes.h) for which the entries
+  // were last found to hold the map's units, and to stand where their units stand: while a
+  // count stays, its walk finds nothing new.
+  const system_t* counted_system = nullptr;
+  bool map_counted = false;
+  bool areas_counted = false;
+  std::uint64_t unit_map_count = 0;
+  std::uint64_t areas_count = 0;
 };
 
 struct moved_units_t {

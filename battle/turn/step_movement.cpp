@@ -19,6 +19,7 @@
 #include "battle/stratum/grid_distance.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/player.h"
 #include "vlib/random/random_draws.h"
 
@@ -233,7 +234,7 @@ bool move_unit_step(act::orders_t& orders, unit::unit_t& unit, std::int32_t mode
   }
 
   const bool in_place = d < 0 || d >= 8;
-  unit.area = stepped_area(unit, unit.area, in_place ? -1 : d);
+  unit::set_area(unit, stepped_area(unit, unit.area, in_place ? -1 : d));
   unit.dir = d;
 
   auto order = std::make_shared<act::move_t>();

@@ -9,6 +9,7 @@
 #include "battle_records/difficulty_records.h"
 #include "battle_records/floor_records.h"
 #include "battle/unit/creation.h"
+#include "battle/unit/placement_changes.h"
 #include "data/sections/dungeon_values.h"
 #include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
@@ -85,6 +86,7 @@ placed_unit_t system_t::add_npc_unit(const info::unitinf_t& given, grid_point_t 
   if (!unit) return {};
 
   units[unit->serial] = unit;
+  unit::note_unit_map_change();
   unit->register_awareness();
   if ((unit::info_byte(unit->info, kUnitFlagByteA) & 0x02) != 0) flagged_cells.reset();
   if (view) {

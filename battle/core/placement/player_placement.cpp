@@ -7,6 +7,7 @@
 #include "battle/core/rule_calls.h"
 #include "battle/core/system.h"
 #include "battle/unit/creation.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/player.h"
 #include "data/party/player_status_record.h"
 #include "data/party/valet_records.h"
@@ -173,6 +174,7 @@ placed_unit_t system_t::place_player_unit(std::int32_t player_id, grid_point_t p
   data::player_status().get_for_write().hp = std::max(1.0, std::min(player->get_hp(), old_hp));
   player_cache = player;
   units[player->serial] = player;
+  unit::note_unit_map_change();
   const bool appearing = mode == 0 || mode == 2;
   const std::int32_t info_id = unit::info_int(player->info, 0);
 
@@ -245,6 +247,7 @@ placed_unit_t system_t::place_player_unit(std::int32_t player_id, grid_point_t p
         ++at;
         continue;
       }
+      unit::note_unit_map_change();
       at = units.erase(at);
       if (hold_wait) {
         if (const std::shared_ptr<driver::node_t> waited = view->wait_time(*hold_wait, kPlayerSwapSeconds))
@@ -257,6 +260,7 @@ placed_unit_t system_t::place_player_unit(std::int32_t player_id, grid_point_t p
   } else if (sequence.tail) {
     remove_other_players(player, *sequence.tail);
   } else {
+    unit::note_unit_map_change();
     for (auto at = units.begin(); at != units.end();)
       at = (!at->second || (at->second != player && (at->second->type & 1) != 0)) ? units.erase(at) : std::next(at);
   }

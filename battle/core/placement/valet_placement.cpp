@@ -5,6 +5,7 @@
 #include "battle/core/system.h"
 #include "battle/unit/creation.h"
 #include "battle/unit/enemy.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/player.h"
 #include "data/passives/condition_map.h"
 #include "vlib/records/info_lookups.h"
@@ -68,6 +69,7 @@ placed_unit_t system_t::add_valet_unit(std::int32_t valet_id, std::int32_t store
   }
   add_valet(valet);
   units[valet->serial] = valet;
+  unit::note_unit_map_change();
   valet->register_awareness();
 
   std::shared_ptr<driver::node_t> tail = queue_unit_appearance(*valet);

@@ -17,6 +17,7 @@
 #include "battle/logic/passives/target_passives.h"
 #include "battle/logic/movement/unit_moves.h"
 #include "battle/unit/object.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
 #include "battle_records/weighted_choice.h"
@@ -108,6 +109,7 @@ void register_defeat(defeat_context_t& context, act::action_t& action, unit::uni
   if ((side_byte_a(target) & 0x02) != 0 && context.key_unit_fell != nullptr) *context.key_unit_fell = true;
   end_hug(&action, &target, 0);
   if (context.world != nullptr) context.world->units.erase(target.serial);
+  unit::note_unit_map_change();
   if (!context.presented[&action].insert(target.serial).second) return;
   if (dynamic_cast<unit::player_unit_t*>(&target) != nullptr) {
     if (context.world != nullptr)

@@ -15,6 +15,7 @@
 #include "battle/logic/actions/rule_hooks.h"
 #include "battle/unit/enemy.h"
 #include "battle/unit/object.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/properties.h"
 #include "vlib/records/info_lookups.h"
 #include "vlib/log.h"
@@ -205,8 +206,8 @@ void run_hug_step(unit::unit_t& unit, const condition_ids_t& before, const condi
     if (!ended.partner || ended.partner.get() == &unit) return;
     unit::unit_t& partner = *ended.partner;
     const grid_point_t at = ended.release_cell;
-    partner.area = {at.x, at.z, unit::wrapping_add(at.x, partner.size),
-                    unit::wrapping_add(at.z, partner.size)};
+    unit::set_area(partner, {at.x, at.z, unit::wrapping_add(at.x, partner.size),
+                             unit::wrapping_add(at.z, partner.size)});
     hooks.hug(partner, true);
   } else if (!had && holds) {
     if (const std::shared_ptr<unit::unit_t> partner = unit::lock_hug_unit(unit);

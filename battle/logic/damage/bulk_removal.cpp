@@ -9,6 +9,7 @@
 #include "battle/logic/orders/order_subjects.h"
 #include "battle/logic/floor/presentation_helpers.h"
 #include "battle/unit/enemy.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/player.h"
 
 namespace velkor::battle::logic {
@@ -31,6 +32,7 @@ std::shared_ptr<unit::unit_t> first_enemy(const system_t& system, bool boss) {
 void defeat_enemy(system_t& system, act::orders_t& orders, const unit::unit_t* player,
                   const std::shared_ptr<unit::unit_t>& enemy, bool boss) {
   system.units.erase(enemy->serial);
+  unit::note_unit_map_change();
   auto pose = std::make_shared<act::dead_anime_t>();
   pose->target = enemy->serial;
   set_single_subject(*pose, 0, 0);

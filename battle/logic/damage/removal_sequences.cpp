@@ -18,6 +18,7 @@
 #include "battle/logic/orders/suborder_appenders.h"
 #include "battle/logic/movement/unit_walks.h"
 #include "battle/unit/enemy.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/properties.h"
 
 namespace velkor::battle::logic {
@@ -87,9 +88,9 @@ void present_new_unit(act::action_t& action, unit::unit_t& made, std::int32_t hi
 class lifted_t {
  public:
   lifted_t(unit::unit_t& unit, const grid_rect_t& parked) : unit_(unit), area_(unit.area) {
-    unit.area = parked;
+    unit::set_area(unit, parked);
   }
-  ~lifted_t() { unit_.area = area_; }
+  ~lifted_t() { unit::set_area(unit_, area_); }
   lifted_t(const lifted_t&) = delete;
   lifted_t& operator=(const lifted_t&) = delete;
   const grid_rect_t& area() const { return area_; }
@@ -198,6 +199,7 @@ void remove_fallen_units_orders(act::orders_t& orders, unit::unit_t& unit, doubl
                           dropper.serial, raise_dropped_item(*system, item, handle, shared, kDropDelay)));
                     });
     system->units.erase(enemy->serial);
+    unit::note_unit_map_change();
     auto hide = std::make_shared<act::dead_to_hide_like_t>(enemy->serial, kind_id(*enemy),
                                                            serials.empty() ? 1 : 2, time);
     hide->units = serials;

@@ -10,6 +10,7 @@
 #include "battle/logic/actions/rule_hooks.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/object.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/player.h"
 #include "vlib/records/info_lookups.h"
 
@@ -179,6 +180,7 @@ void follow_ups(target_pass_t& pass, std::size_t index, target_entry_t& target) 
   if ((unit.type & 0x200) != 0 && unit.owner != nullptr) {
     std::shared_ptr<unit::unit_t> held = target.unit;
     unit.owner->units.erase(unit.serial);
+    unit::note_unit_map_change();
     if (hooks.queue_removal) hooks.queue_removal(held);
   }
   if (side_byte_b(unit) != 0) {

@@ -22,6 +22,7 @@
 #include "battle/logic/execution/use_costs.h"
 #include "battle/logic/execution/use_reactions.h"
 #include "battle/unit/object.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/player.h"
 #include "data/items/item_list.h"
 
@@ -253,6 +254,7 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
     };
     hooks.queue_removal = [&](const std::shared_ptr<unit::unit_t>& unit) {
       if (world != nullptr) world->units.erase(unit->serial);
+      unit::note_unit_map_change();
       fallen.push_back(unit);
     };
     resolve_targets(pass);

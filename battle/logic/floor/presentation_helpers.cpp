@@ -13,6 +13,7 @@
 #include "battle/logic/actions/rule_hooks.h"
 #include "battle/logic/orders/show_log.h"
 #include "battle/logic/movement/unit_moves.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/properties.h"
 #include "battle/unit/valet.h"
 #include "data/sections/dungeon_state.h"
@@ -144,7 +145,7 @@ void warping_t::place(grid_point_t point, std::int32_t facing) {
   std::shared_ptr<unit::unit_t> unit = unit_.lock();
   if (!unit) return;
   const std::int32_t extent = unit->area.x1 - unit->area.x0;
-  unit->area = {point.x, point.z, point.x + extent, point.z + extent};
+  unit::set_area(*unit, {point.x, point.z, point.x + extent, point.z + extent});
   unit->dir = facing;
 }
 
@@ -166,7 +167,8 @@ void warping_t::finish() {
       const float angle = dx == 0.0f && dz == 0.0f ? nan : std::atan2(dz, dx) + 1.5707964f;
       const std::int32_t dir = angle_to_dir(angle);
       const std::int32_t extent = unit->size;
-      unit->area = {partner->area.x0, partner->area.z0, partner->area.x0 + extent, partner->area.z0 + extent};
+      unit::set_area(*unit,
+                     {partner->area.x0, partner->area.z0, partner->area.x0 + extent, partner->area.z0 + extent});
       unit->dir = dir == -1 ? to.facing : dir;
       return;
     }
@@ -180,7 +182,7 @@ void warping_t::finish() {
   }
   // A move without a destination leaves the unit where it stands rather than off the grid.
   if (cell.x == kNone || cell.z == kNone) return;
-  unit->area = {cell.x, cell.z, cell.x + unit->size, cell.z + unit->size};
+  unit::set_area(*unit, {cell.x, cell.z, cell.x + unit->size, cell.z + unit->size});
   unit->dir = to.facing;
 }
 

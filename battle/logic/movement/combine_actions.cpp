@@ -13,6 +13,7 @@
 #include "battle/logic/orders/show_log.h"
 #include "battle/logic/orders/suborder_appenders.h"
 #include "battle/unit/controllers.h"
+#include "battle/unit/placement_changes.h"
 #include "data/sections/dungeon_values.h"
 #include "vlib/records/info_lookups.h"
 
@@ -66,14 +67,15 @@ std::optional<act::combine_t::move_t> gather_member(system_t& system, const unit
   const grid_point_t origin{target.area.x0 + kCombineGatherSteps * step.x,
                             target.area.z0 + kCombineGatherSteps * step.z};
   const grid_rect_t old_area = member.area;
-  member.area = {kGatherParking, kGatherParking, kGatherParking + member.size, kGatherParking + member.size};
+  unit::set_area(member, {kGatherParking, kGatherParking, kGatherParking + member.size, kGatherParking + member.size});
   const free_cell_t cell =
       find_free_grid_near(origin, dir < 0 ? 0 : dir, gather_member_query(system, member), 0);
   if (!cell.found) {
-    member.area = old_area;
+    unit::set_area(member, old_area);
     return std::nullopt;
   }
-  member.area = {cell.x, cell.z, cell.x + (old_area.x1 - old_area.x0), cell.z + (old_area.z1 - old_area.z0)};
+  unit::set_area(member,
+                 {cell.x, cell.z, cell.x + (old_area.x1 - old_area.x0), cell.z + (old_area.z1 - old_area.z0)});
   if (dir >= 0) member.dir = dir;
   if (auto* npc = dynamic_cast<unit::npc_unit_t*>(&member)) npc->register_awareness();
   return act::combine_t::move_t{member.serial, old_area, member.area, member.dir};
@@ -238,6 +240,7 @@ bool combine_t::apply(act::subject_t& subject, target_entry_t& target) {
     append_show_log_move<0>(*act, unit_line(kCombineMemberMessage, *partner));
   append_show_log_move<6>(*act, unit_line(kCombineMergedMessage, *made));
   for (const std::shared_ptr<unit::unit_t>& member : members) system.units.erase(member->serial);
+  unit::note_unit_map_change();
   return true;
 }
 
@@ -257,8 +260,8 @@ bool repos_valet_t::apply(act::subject_t& subject, target_entry_t& target) {
   unit::unit_t& unit = *target.unit;
   const companion_placement_t& place = found->second;
   unit.dir = place.facing;
-  unit.area = {place.x, place.z, place.x + (unit.area.x1 - unit.area.x0),
-               place.z + (unit.area.z1 - unit.area.z0)};
+  unit::set_area(unit, {place.x, place.z, place.x + (unit.area.x1 - unit.area.x0),
+                        place.z + (unit.area.z1 - unit.area.z0)});
   subject.facing = unit.dir;
   subject.area = unit.area;
   subject.hit_level = 2;

@@ -15,6 +15,7 @@
 #include "battle/logic/targets/target_tests.h"
 #include "battle/logic/movement/unit_moves.h"
 #include "battle/stratum/floor_structure.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/player.h"
 #include "battle/unit/properties.h"
 #include "vlib/records/info_lookups.h"
@@ -61,6 +62,7 @@ class revival_t {
       saved_.push_back({unit, unit->get_raw_hp(), world.units.count(unit->serial) == 0});
       unit->set_hp(kPushLivingHp, false, unit->get_max_hp());
       if (saved_.back().readded) world.units[unit->serial] = unit;
+      unit::note_unit_map_change();
     }
   }
   revival_t(const revival_t&) = delete;
@@ -69,6 +71,7 @@ class revival_t {
     for (const auto& entry : saved_) {
       entry.unit->set_hp(entry.hp, false, entry.unit->get_max_hp());
       if (entry.readded) world_.units.erase(entry.unit->serial);
+      unit::note_unit_map_change();
     }
   }
 

@@ -11,6 +11,7 @@
 #include "battle/logic/movement/moved_units.h"
 #include "battle/logic/orders/show_log.h"
 #include "battle/logic/movement/unit_moves.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/properties.h"
 
 namespace velkor::battle::logic {
@@ -75,7 +76,7 @@ void position_keeper_t::remember(const std::shared_ptr<unit::unit_t>& unit) {
 }
 
 void position_keeper_t::restore() {
-  for (auto& [unit, area] : entries_) unit->area = area;
+  for (auto& [kept, area] : entries_) unit::set_area(*kept, area);
 }
 
 bool refuse_held_user(action_t& action) {
@@ -131,7 +132,7 @@ bool walk_t::before_compute(const targets_t&) {
       const grid_rect_t other_area = other->area;
       move_area_to(*other, position_of(*walker));
       if (!can_place(*walker, 3, ahead)) {
-        other->area = other_area;
+        unit::set_area(*other, other_area);
         break;
       }
       move_area_to(*walker, ahead);

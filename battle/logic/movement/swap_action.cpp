@@ -7,6 +7,7 @@
 #include "battle/logic/targets/range_placement.h"
 #include "battle/logic/orders/show_log.h"
 #include "battle/logic/movement/unit_moves.h"
+#include "battle/unit/placement_changes.h"
 
 namespace velkor::battle::logic {
 
@@ -50,7 +51,7 @@ swap_plan_t plan_swap(unit::unit_t& user, unit::unit_t& target) {
   position_keeper_t lifted;
   for (unit::unit_t* unit : {&user, &target}) {
     lifted.remember(unit->shared_unit());
-    unit->area = {kOffGrid, kOffGrid, unit->size + kOffGrid, unit->size + kOffGrid};
+    unit::set_area(*unit, {kOffGrid, kOffGrid, unit->size + kOffGrid, unit->size + kOffGrid});
   }
   plan.ok = may_enter(*user.owner, target, plan.target_x, plan.target_z) &&
             may_enter(*user.owner, user, plan.user_x, plan.user_z);

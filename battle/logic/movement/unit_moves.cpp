@@ -8,6 +8,7 @@
 #include "battle/logic/orders/effect_order_makers.h"
 #include "battle/logic/movement/moved_units.h"
 #include "battle/logic/actions/rule_hooks.h"
+#include "battle/unit/placement_changes.h"
 #include "vlib/log.h"
 
 namespace velkor::battle::logic {
@@ -20,7 +21,7 @@ std::int32_t unit_size(const unit::unit_t& unit) { return unit.area.x1 - unit.ar
 
 void set_area(unit::unit_t& unit, std::int32_t x, std::int32_t z) {
   const std::int32_t size = unit_size(unit);
-  unit.area = {x, z, x + size, z + size};
+  unit::set_area(unit, {x, z, x + size, z + size});
 }
 
 // The direction of a vector between twice-centres, as the grid turns angles into directions.

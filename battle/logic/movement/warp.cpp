@@ -12,6 +12,7 @@
 #include "battle/logic/context/rule_streams.h"
 #include "battle/logic/orders/show_log.h"
 #include "battle/stratum/grid_distance.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/player.h"
 #include "battle/unit/properties.h"
 
@@ -211,7 +212,7 @@ bool warp_t::apply(act::subject_t& subject, target_entry_t& target) {
     destination = choose_warp_cell(candidates);
   }
   warp_move(subject, target, destination);
-  for (auto& [moved, area] : remembered) moved->area = area;
+  for (auto& [moved, area] : remembered) unit::set_area(*moved, area);
 
   if (act != nullptr) {
     const bool is_user = user != nullptr && user->unit.get() == &unit;

@@ -5,6 +5,7 @@
 
 #include "battle/core/system.h"
 #include "battle/unit/object.h"
+#include "battle/unit/placement_changes.h"
 #include "data/sections/reserves.h"
 #include "vlib/records/info_lookups.h"
 
@@ -37,7 +38,7 @@ warpable_t::warpable_t() : reserves(&data::reserves()) {}
 void warpable_t::place(grid_point_t point, std::int32_t facing) {
   std::shared_ptr<unit::unit_t> unit = mover.lock();
   if (!unit) return;
-  unit->area = {point.x, point.z, point.x + unit->size, point.z + unit->size};
+  unit::set_area(*unit, {point.x, point.z, point.x + unit->size, point.z + unit->size});
   unit->dir = facing;
 }
 

@@ -13,6 +13,7 @@
 #include "battle/logic/targets/skill_targets.h"
 #include "battle/stratum/floor_structure.h"
 #include "battle/unit/object.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/valet.h"
 #include "data/sections/dungeon_state.h"
 #include "vlib/records/info_lookups.h"
@@ -62,7 +63,7 @@ bool hugs_or_is_hugged(const unit::unit_t& unit) {
 
 void put_companion(formation_companion_t& companion, grid_point_t cell, std::int32_t facing) {
   unit::unit_t& unit = *companion.unit;
-  unit.area = {cell.x, cell.z, cell.x + unit.size, cell.z + unit.size};
+  unit::set_area(unit, {cell.x, cell.z, cell.x + unit.size, cell.z + unit.size});
   unit.dir = facing;
   companion.pending = false;
   companion.placed = true;
@@ -70,8 +71,8 @@ void put_companion(formation_companion_t& companion, grid_point_t cell, std::int
 
 void lift_companion(formation_companion_t& companion) {
   unit::unit_t& unit = *companion.unit;
-  unit.area = {kLiftedCoordinate, kLiftedCoordinate, kLiftedCoordinate + unit.size,
-               kLiftedCoordinate + unit.size};
+  unit::set_area(unit, {kLiftedCoordinate, kLiftedCoordinate, kLiftedCoordinate + unit.size,
+                        kLiftedCoordinate + unit.size});
   companion.pending = true;
 }
 
@@ -81,7 +82,7 @@ class formation_companions_t {
   std::vector<formation_companion_t> list;
   ~formation_companions_t() {
     for (formation_companion_t& companion : list) {
-      companion.unit->area = companion.area;
+      unit::set_area(*companion.unit, companion.area);
       companion.unit->dir = companion.facing;
     }
   }
@@ -319,7 +320,7 @@ bool place_in_ring_cell(system_t& system, ring_placement_entry_t& entry, std::in
     }
     if (!best) continue;
     unit::unit_t& unit = *entry.unit;
-    unit.area = {best->x, best->z, best->x + unit.size, best->z + unit.size};
+    unit::set_area(unit, {best->x, best->z, best->x + unit.size, best->z + unit.size});
     unit.dir = facing;
     entry.pending = false;
     return true;

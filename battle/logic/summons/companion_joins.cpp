@@ -19,6 +19,7 @@
 #include "battle/logic/orders/suborder_appenders.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/enemy.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/player.h"
 #include "battle/unit/properties.h"
 #include "battle/unit/valet.h"
@@ -84,6 +85,7 @@ void take_out(system_t& system, unit::unit_t& unit) {
   const std::int32_t serial = unit.serial;
   unit.add_hp(0.0, false);
   system.units.erase(serial);
+  unit::note_unit_map_change();
 }
 
 }  // namespace
@@ -221,6 +223,7 @@ void dismiss_companions_in_action(system_t& system, act::action_t& action,
     });
     unit->clear_conditions();
     system.units.erase(unit->serial);
+    unit::note_unit_map_change();
     drop_recruit_condition(*unit);
     take_out(system, *unit);
     if (!quiet) append_show_log_move<3>(action, unit_line(kLeaveText, *unit));

@@ -13,6 +13,7 @@
 #include "battle/logic/orders/order_subjects.h"
 #include "battle/logic/damage/removal_sequences.h"
 #include "battle/unit/object.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/properties.h"
 
 namespace velkor::battle::logic {
@@ -111,6 +112,7 @@ bool apply_hp_change(act::orders_t& orders, unit::unit_t& unit, hp_change_t& rec
   }
   if (unit.get_raw_hp() >= 1.0) return false;
   if (system != nullptr) system->units.erase(unit.serial);
+  unit::note_unit_map_change();
   append_death_orders(orders, unit, record, partner);
   return true;
 }

@@ -10,6 +10,7 @@
 #include "battle/act/orders/turns/turn_orders.h"
 #include "battle/core/system.h"
 #include "battle/turn/turn_step.h"
+#include "battle/unit/placement_changes.h"
 #include "data/items/item_list.h"
 #include "tests/battle/main/main_fixture.h"
 
@@ -33,7 +34,7 @@ class TurnStepNodeTest : public battle_test::MainNodeTest {
   turn::producer_t Command(std::optional<grid_point_t> cell = std::nullopt) {
     return [this, cell](act::orders_t& orders, std::shared_ptr<act::action_t>&, turn::flick_weapon_t&) {
       orders.push_back(battle_test::Marked("command").front());
-      if (cell) player_->area = {cell->x, cell->z, cell->x + 1, cell->z + 1};
+      if (cell) unit::set_area(*player_, {cell->x, cell->z, cell->x + 1, cell->z + 1});
       return true;
     };
   }

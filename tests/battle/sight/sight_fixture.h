@@ -14,6 +14,7 @@
 #include "battle/stratum/floor_structure.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/enemy.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/player.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"
@@ -66,7 +67,7 @@ class SightTest : public rules_test::RulesTest {
     return rules_test::AddEnemy(*system_, race, {x, z});
   }
   static void MoveTo(velkor::battle::unit::unit_t& unit, std::int32_t x, std::int32_t z) {
-    unit.area = {x, z, x + 1, z + 1};
+    velkor::battle::unit::set_area(unit, {x, z, x + 1, z + 1});
   }
   velkor::battle::logic::pc_t& Pc() { return *player_->get_pc(); }
   velkor::stratum::floor_structure_t& Floor() { return *velkor::battle::sight::floor_of(system_); }

@@ -28,6 +28,7 @@
 #include "battle/turn/use_runs.h"
 #include "battle/unit/controllers.h"
 #include "battle/unit/enemy.h"
+#include "battle/unit/placement_changes.h"
 #include "battle/unit/player.h"
 #include "battle/unit/valet.h"
 #include "data/sections/dungeon_values.h"
@@ -662,7 +663,7 @@ TEST_F(TurnStepTest, AnotherUnitsActionThatPutsThePlayerOnATrapStopsTheTurn) {
     answer_ = [&](const turn::npc_call_t& call) {
       if (calls_.size() > 1) return 0;
       unit::unit_t& moved = c.player_moves ? static_cast<unit::unit_t&>(*player_) : call.unit;
-      moved.area = {c.to.x, c.to.z, c.to.x + 1, c.to.z + 1};
+      unit::set_area(moved, {c.to.x, c.to.z, c.to.x + 1, c.to.z + 1});
       if (c.noted)
         system_->general.player_cell = static_cast<velkor::stratum::grid_no>(turn::cell_index_of(*player_));
       return -1;

@@ -14,6 +14,7 @@
 #include "battle/turn/position_snapshot.h"
 #include "battle/turn/scope_stack.h"
 #include "battle/turn/turn_order.h"
+#include "battle/unit/placement_changes.h"
 #include "tests/battle/logic/order_kinds.h"
 #include "tests/battle/logic/rules_fixture.h"
 
@@ -74,7 +75,7 @@ class PositionSnapshotTest : public rules_test::RulesTest {
     RulesTest::TearDown();
   }
   static void MoveTo(unit::unit_t& unit, grid_point_t cell) {
-    unit.area = {cell.x, cell.z, cell.x + 1, cell.z + 1};
+    unit::set_area(unit, {cell.x, cell.z, cell.x + 1, cell.z + 1});
   }
 
   system_t* system_ = nullptr;
@@ -106,11 +107,32 @@ TEST_F(PositionSnapshotTest, OnlyChangedCellsAndRelocatedUnitsAreReported) {
 TEST_F(PositionSnapshotTest, AJoinedUnitIsTakenInByTheNextRebuild) {
   turn::position_snapshot_t snapshot = turn::make_snapshot(*system_);
   auto joined = Place({1, 1});
+  unit::note_unit_map_change();
   MoveTo(*joined, {2, 1});
   EXPECT_TRUE(turn::collect_moved_units(snapshot).previous.empty()) << "unknown to the snapshot yet";
   turn::take_snapshot(snapshot, *system_);
   MoveTo(*joined, {3, 1});
   EXPECT_EQ(turn::collect_moved_units(snapshot).previous.at(joined.get()), to_grid_no({2, 1}));
+}
+
+// Between two actions the map stays, so the snapshot keeps its entries: a unit moved meanwhile is
+// still reported by the next collection, and one that stood still since is not.
+TEST_F(PositionSnapshotTest, AMoveBetweenActionsIsReportedAfterAnUnchangedSnapshot) {
+  auto mover = Place({1, 1});
+  auto stander = Place({3, 1});
+  turn::position_snapshot_t snapshot = turn::make_snapshot(*system_);
+  EXPECT_TRUE(turn::collect_moved_units(snapshot).previous.empty());
+  MoveTo(*mover, {2, 1});
+  turn::take_snapshot(snapshot, *system_);
+  turn::moved_units_t moved = turn::collect_moved_units(snapshot);
+  ASSERT_EQ(moved.previous.size(), 1u);
+  EXPECT_EQ(moved.previous.at(mover.get()), to_grid_no({1, 1}));
+  turn::take_snapshot(snapshot, *system_);
+  EXPECT_TRUE(turn::collect_moved_units(snapshot).previous.empty()) << "nothing moved since";
+  MoveTo(*stander, {3, 2});
+  moved = turn::collect_moved_units(snapshot);
+  ASSERT_EQ(moved.previous.size(), 1u);
+  EXPECT_EQ(moved.previous.at(stander.get()), to_grid_no({3, 1}));
 }
 
 // The map's entry replaced under the same serial: the snapshot must follow the new unit, and
@@ -122,6 +144,7 @@ TEST_F(PositionSnapshotTest, AUnitReplacedUnderItsSerialIsTakenInByTheNextRebuil
   auto second = Place({4, 1});
   system_->units.erase(second->serial);
   system_->units[serial] = second;
+  unit::note_unit_map_change();
   first.reset();
   turn::take_snapshot(snapshot, *system_);
   MoveTo(*second, {5, 1});
