@@ -2,6 +2,7 @@
 
 #include "battle/core/system.h"
 #include "battle/logic/execution/effect_evaluation_calls.h"
+#include "battle/logic/targets/reach_memo.h"
 #include "battle/logic/targets/resolution_memo.h"
 #include "battle/logic/targets/skill_targets.h"
 #include "battle_records/mastered_skills.h"
@@ -27,6 +28,13 @@ turn_memory_t& turn_memory_of(system_t* system) {
   }
   if (!system->turn_memory) system->turn_memory = std::make_unique<turn_memory_t>();
   return *system->turn_memory;
+}
+
+running_turn_t::running_turn_t(system_t* system) : memory_(turn_memory_of(system)) { ++memory_.turn_depth; }
+
+running_turn_t::~running_turn_t() {
+  if (--memory_.turn_depth > 0) return;
+  if (memory_.reaches) memory_.reaches->forget();
 }
 
 }  // namespace velkor::battle

@@ -26,6 +26,7 @@ namespace logic {
 class skill_targets_t;
 struct direction_group_t;
 struct resolution_memo_t;
+struct reach_memo_t;
 }
 
 struct turn_memory_t {
@@ -47,6 +48,22 @@ struct turn_memory_t {
   unit_places_t unit_places;
   // The resolutions of those tries, made on first use.
   std::unique_ptr<logic::resolution_memo_t> resolutions;
+  // How many turn steps run, one inside another; the skills' reaches kept meanwhile are
+  // forgotten when the outermost ends.
+  std::int32_t turn_depth = 0;
+  std::unique_ptr<logic::reach_memo_t> reaches;
+};
+
+// One turn step of `system`'s, for the length of its life.
+class running_turn_t {
+ public:
+  explicit running_turn_t(system_t* system);
+  ~running_turn_t();
+  running_turn_t(const running_turn_t&) = delete;
+  running_turn_t& operator=(const running_turn_t&) = delete;
+
+ private:
+  turn_memory_t& memory_;
 };
 
 // The system's turn memory, made on first use; without a system, one of the process's own.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -9,7 +10,9 @@
 #include "battle_records/bt_config.h"
 #include "battle/core/system.h"
 #include "battle/core/turn_memory.h"
+#include "battle/logic/targets/reach_memo.h"
 #include "battle/logic/targets/unit_area_search.h"
+#include "data/sections/game_sections.h"
 #include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
@@ -270,7 +273,9 @@ bool any_unit_with_passive131(system_t& world, bool companions_only) {
   return false;
 }
 
-std::int32_t skill_reach_radius(std::span<const std::int32_t> skills, const unit::unit_t& unit) {
+namespace {
+
+std::int32_t measure_reach_radius(std::span<const std::int32_t> skills, const unit::unit_t& unit) {
   const std::int32_t whole_floor = get_config_int(182, 10);
   // Asked for every AI unit each turn. The radius is the largest reach, so a range read twice
   // changes nothing: the few last ones are remembered only to spare their lookups.
@@ -308,6 +313,45 @@ std::int32_t skill_reach_radius(std::span<const std::int32_t> skills, const unit
   }
   if ((unit::info_byte(unit.info, 72) & 0x08) != 0)
     radius = unit::wrapping_add(radius, get_config_int(183, 2));
+  return radius;
+}
+
+// The running turn's memo of `unit`'s system, null outside a turn.
+reach_memo_t* running_reaches(const unit::unit_t& unit) {
+  if (unit.owner == nullptr) return nullptr;
+  turn_memory_t& memory = turn_memory_of(unit.owner);
+  if (memory.turn_depth == 0) return nullptr;
+  if (!memory.reaches) memory.reaches = std::make_unique<reach_memo_t>();
+  return memory.reaches.get();
+}
+
+}  // namespace
+
+std::int32_t skill_reach_radius(std::span<const std::int32_t> skills, const unit::unit_t& unit) {
+  reach_memo_t* memo = running_reaches(unit);
+  if (memo == nullptr) return measure_reach_radius(skills, unit);
+  const reach_memo_t::key_t key{unit.type & 0xff01, unit::info_int(unit.info, 16),
+                                (unit::info_byte(unit.info, 72) & 0x08) != 0, data::active_valets().size()};
+  for (std::size_t at = 0; at < memo->used; ++at) {
+    const reach_memo_t::entry_t& entry = memo->entries[at];
+    if (!(entry.key == key) || !std::equal(skills.begin(), skills.end(), entry.skills.begin(), entry.skills.end()))
+      continue;
+    assert(entry.radius == measure_reach_radius(skills, unit));
+    return entry.radius;
+  }
+  const std::int32_t radius = measure_reach_radius(skills, unit);
+  std::size_t at = memo->used;
+  if (at == reach_memo_t::kMostEntries) {
+    at = memo->next;
+    memo->next = (memo->next + 1) % reach_memo_t::kMostEntries;
+  } else {
+    ++memo->used;
+  }
+  if (at == memo->entries.size()) memo->entries.emplace_back();
+  reach_memo_t::entry_t& entry = memo->entries[at];
+  entry.key = key;
+  entry.skills.assign(skills.begin(), skills.end());
+  entry.radius = radius;
   return radius;
 }
 

@@ -82,7 +82,8 @@ bool near_area(const unit::unit_t& a, const unit::object_t& object, std::int32_t
 // With `companions_only`, whether a living companion holds passive 131; else any unit of the map.
 bool any_unit_with_passive131(system_t& world, bool companions_only);
 
-// How far a unit's skills can ever reach (skill ids of its list).
+// How far a unit's skills can ever reach (skill ids of its list). During a turn step the answers
+// are kept until the step ends (logic/targets/reach_memo.h).
 std::int32_t skill_reach_radius(std::span<const std::int32_t> skills, const unit::unit_t& unit);
 
 // Sight records: the process-wide stack the relation test reads for inactive targets.

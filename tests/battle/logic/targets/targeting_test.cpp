@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/core/system.h"
+#include "battle/core/turn_memory.h"
 #include "battle/core/unit_places.h"
 #include "battle/logic/targets/range_placement.h"
 #include "battle/logic/targets/skill_targets.h"
@@ -241,6 +242,34 @@ TEST_F(TargetingTest, TheReachRadiusIsTheWholeFloorForOneWholeFloorSkill) {
   EXPECT_EQ(logic::skill_reach_radius(all, *user), 10);
   auto foe = Place({2, 1}, 0x100);
   EXPECT_EQ(logic::skill_reach_radius(all, *foe), 3) << "side two only counts records of byte 84 bit 5";
+}
+
+// A turn step keeps the answers by what they read of the unit and the game: units of either side
+// asking of one list get their own answers, and a table put in place after the step is read by
+// the next.
+TEST_F(TargetingTest, TheReachRadiusKeptDuringATurnStepFollowsTheUnitAndEndsWithTheStep) {
+  Floor({"######", "#....#", "######"});
+  auto user = Place({1, 1}, 0x1);
+  auto foe = Place({2, 1}, 0x100);
+  auto records = std::vector<velkor::info::skillinf_t>{Head(kRange, 0, 0x20), Head(kRange + 1, 0, 0)};
+  records[0].id = 0x22000601;
+  records[1].id = 0x22000602;
+  Write("btSkill", records);
+  RangeWriter().entry(kRange, 1, 0, {{0, -2, 1, 1}}).entry(kRange + 1, 1, 0, {{0, 4}}).install();
+  const std::int32_t both[] = {0x22000601, 0x22000602};
+  const std::int32_t near[] = {0x22000601};
+  {
+    const velkor::battle::running_turn_t running(user->owner);
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round == 0 ? "measured" : "kept");
+      EXPECT_EQ(logic::skill_reach_radius(both, *user), 4);
+      EXPECT_EQ(logic::skill_reach_radius(both, *foe), 3) << "side two counts only the first record";
+      EXPECT_EQ(logic::skill_reach_radius(near, *user), 3) << "a shorter list";
+    }
+  }
+  RangeWriter().entry(kRange, 1, 0, {{0, -5}}).entry(kRange + 1, 1, 0, {{0, 4}}).install();
+  const velkor::battle::running_turn_t running(user->owner);
+  EXPECT_EQ(logic::skill_reach_radius(near, *user), 5) << "the table put in place after the step";
 }
 
 // ---- resolution
