@@ -44,8 +44,10 @@ bool is_inverted_group(int32_t group) { return (group >= 1 && group <= 3) || (gr
 has_3d_t::implement_t::~implement_t() {
   {
     const SkinningBatch batch;
+    const SublayerRangesBatch ranges;
     efEffect::ClearEffects();
     release_models();
+    field_map.reset();
   }
   // The field renderer must not call a node that is gone.
   SFieldRenderState& field = FieldRenderState();
@@ -67,8 +69,11 @@ void has_3d_t::implement_t::release_models() {
 
 bool has_3d_t::implement_t::load_field(const std::function<bool(loader_args_t&)>& loader) {
   const SkinningBatch batch;
-  release_models();
-  field_map = MakeFieldMap();
+  {
+    const SublayerRangesBatch ranges;
+    release_models();
+    field_map = MakeFieldMap();
+  }
 
   bool loaded = false;
   if (loader) {

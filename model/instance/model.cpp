@@ -8,9 +8,27 @@
 
 namespace {
 
-std::vector<CModel*>& Models() {
-  static std::vector<CModel*> models;
-  return models;
+struct SLiveModels {
+  std::vector<CModel*> models;
+  // Models destroyed while the sub-layer ranges are held back, still listed: a stage frees
+  // thousands at once, and taking each out of the list alone moves the rest every time.
+  std::vector<CModel*> released;
+};
+
+SLiveModels& LiveModels() {
+  static SLiveModels registry;
+  return registry;
+}
+
+// Takes the released models out of the list in one pass, keeping the others' order. Runs before
+// anyone reads the list and before a new model is listed, which may reuse a released address.
+void DropReleasedModels(SLiveModels& registry) {
+  if (registry.released.empty()) return;
+  std::sort(registry.released.begin(), registry.released.end());
+  std::erase_if(registry.models, [&](CModel* model) {
+    return std::binary_search(registry.released.begin(), registry.released.end(), model);
+  });
+  registry.released.clear();
 }
 
 }  // namespace
@@ -18,7 +36,9 @@ std::vector<CModel*>& Models() {
 CModel::CModel() {
   D3DXMatrixIdentity(&world);
   D3DXMatrixIdentity(&local);
-  Models().push_back(this);
+  SLiveModels& registry = LiveModels();
+  DropReleasedModels(registry);
+  registry.models.push_back(this);
 }
 
 CModel::~CModel() {
@@ -26,8 +46,14 @@ CModel::~CModel() {
     if (object->refCount == 1 && !object->destroyCallback) ReleaseSubsets(object, nullptr);
     std::exchange(object, nullptr)->Release();
   }
-  std::vector<CModel*>& models = Models();
-  models.erase(std::remove(models.begin(), models.end(), this), models.end());
+  SLiveModels& registry = LiveModels();
+  if (ModelLayerState().suppressSublayerRanges) {
+    registry.released.push_back(this);
+    NoteModelRecordsChanged();
+    return;
+  }
+  DropReleasedModels(registry);
+  std::erase(registry.models, this);
   UpdateModelSublayerRanges();
 }
 
@@ -45,10 +71,14 @@ std::shared_ptr<CModel> ShareModel(CModel* model) {
   return std::shared_ptr<CModel>(model, [](CModel* shared) { shared->Release(); });
 }
 
-const std::vector<CModel*>& ModelList() { return Models(); }
+const std::vector<CModel*>& ModelList() {
+  SLiveModels& registry = LiveModels();
+  DropReleasedModels(registry);
+  return registry.models;
+}
 
 void ForgetModelObjects() {
-  for (CModel* model : Models()) model->object = nullptr;
+  for (CModel* model : ModelList()) model->object = nullptr;
   NoteModelRecordsChanged();
 }
 

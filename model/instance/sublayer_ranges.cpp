@@ -1,4 +1,7 @@
 // The highest sub-layer of each draw group, per model object and over all models.
+#include <algorithm>
+#include <vector>
+
 #include "model/instance/model.h"
 #include "model/instance/model_state.h"
 #include "model/object/d3d_frame.h"
@@ -31,11 +34,19 @@ void UpdateModelSublayerRanges() {
   if (state.suppressSublayerRanges) return;
   state.sublayerRangesStale = false;
   ResetGroupSublayers(state.groupSublayerMax);
+  // A stage's thousands of models share a few dozen objects, whose records give each the same
+  // values: every object is walked once.
+  thread_local std::vector<D3DObject*> objects;
+  objects.clear();
   for (CModel* model : ModelList()) {
-    SModelInfo* info = model->object ? model->object->modelInfo.get() : nullptr;
-    if (!info) continue;
+    if (model->object && model->object->modelInfo) objects.push_back(model->object);
+  }
+  std::sort(objects.begin(), objects.end(), std::less<D3DObject*>());
+  objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+  for (D3DObject* object : objects) {
+    SModelInfo* info = object->modelInfo.get();
     ResetGroupSublayers(info->groupSublayerMax);
-    ForEachMeshContainer(nullptr, model->object->rootFrame, RaiseByRecords, &info->groupSublayerMax);
+    ForEachMeshContainer(nullptr, object->rootFrame, RaiseByRecords, &info->groupSublayerMax);
     for (int32_t group = 0; group < kModelDrawGroups; ++group)
       RaiseGroupSublayer(state.groupSublayerMax, group, info->groupSublayerMax[group]);
   }

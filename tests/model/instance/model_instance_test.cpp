@@ -2,7 +2,11 @@
 // subset records made on an object's first use, their walks and the sub-layer ranges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "model/object/d3d_frame.h"
@@ -279,6 +283,91 @@ TEST_F(ModelInstanceTest, ABatchOfLoadsAndReleasesTakesTheRangesOnceWhenItsOuter
     EXPECT_EQ(GetGroupSublayerMax(3), 5);
   }
   EXPECT_EQ(GetGroupSublayerMax(3), -1);
+}
+
+std::vector<int32_t> GroupMaxima(int32_t first, int32_t last) {
+  std::vector<int32_t> maxima;
+  for (int32_t group = first; group <= last; ++group) maxima.push_back(GetGroupSublayerMax(group));
+  return maxima;
+}
+
+TEST_F(ModelInstanceTest, ModelsFreedInAndOutOfABatchLeaveTheListInOrderAndTheRangesOfTheModelsLeft) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  // Forty files of their own, each prepared once: file k puts its two records in group 3 + k % 4
+  // at sub-layers 2k and 2k + 1.
+  constexpr int kFiles = 40;
+  constexpr int32_t kFirstGroup = 3, kLastGroup = 6;
+  for (int k = 0; k < kFiles; ++k)
+    std::filesystem::copy_file(program_.path() / "mesh" / "plain.x",
+                               program_.path() / "mesh" / ("part" + std::to_string(k) + ".x"));
+  std::map<const D3DObject*, std::pair<int32_t, int32_t>> group_and_top;
+  int file = 0;
+  SetSetup([&](CModel* model, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) {
+    subset->group = kFirstGroup + file % 4;
+    subset->sublayer = file * 2 + static_cast<int32_t>(subset->index);
+    auto& [group, top] = group_and_top.try_emplace(model->object, subset->group, subset->sublayer).first->second;
+    top = std::max(top, subset->sublayer);
+    return S_OK;
+  });
+  const std::vector<CModel*> before = ModelList();
+  std::vector<std::shared_ptr<CModel>> models;
+  for (file = 0; file < kFiles; ++file)
+    models.push_back(Loaded(("mesh\\part" + std::to_string(file) + ".x").c_str()));
+  // Two more placements of the last file share its object, as a stage's parts do.
+  models.push_back(Loaded(("mesh\\part" + std::to_string(kFiles - 1) + ".x").c_str()));
+  models.push_back(Loaded(("mesh\\part" + std::to_string(kFiles - 1) + ".x").c_str()));
+
+  const auto listed_after = [&] {
+    std::vector<CModel*> expected = before;
+    for (const auto& model : models)
+      if (model) expected.push_back(model.get());
+    return expected;
+  };
+  // What the models left give, from what their set-up was told.
+  const auto expected_maxima = [&] {
+    std::vector<int32_t> maxima(kLastGroup - kFirstGroup + 1, -1);
+    for (const auto& model : models) {
+      if (!model || !model->object || !group_and_top.contains(model->object)) continue;
+      const auto [group, top] = group_and_top.at(model->object);
+      maxima[group - kFirstGroup] = std::max(maxima[group - kFirstGroup], top);
+    }
+    return maxima;
+  };
+  ASSERT_EQ(GroupMaxima(kFirstGroup, kLastGroup), expected_maxima());
+
+  // In a batch: every third model from the front, the last file's first placement, and a model
+  // made while freed ones still wait to leave the list, as a stage's release and the next load
+  // meet.
+  {
+    const SublayerRangesBatch batch;
+    for (size_t i = 0; i < kFiles; i += 3) models[i].reset();
+    models[kFiles - 1].reset();
+    models.push_back(MakeModel());
+    models[1].reset();
+    EXPECT_EQ(GroupMaxima(kFirstGroup, kLastGroup)[(kFiles - 1) % 4], 2 * (kFiles - 1) + 1)
+        << "held back until the batch ends";
+  }
+  EXPECT_EQ(ModelList(), listed_after());
+  EXPECT_EQ(GroupMaxima(kFirstGroup, kLastGroup), expected_maxima());
+  {
+    const SublayerRangesBatch batch;
+    models[kFiles].reset();
+    models[kFiles + 1].reset();
+  }
+  EXPECT_EQ(GroupMaxima(kFirstGroup, kLastGroup), expected_maxima()) << "the last file's object is gone";
+
+  // One at a time outside a batch, from the back and then from the front.
+  for (size_t i = models.size(); i-- > models.size() / 2;) {
+    models[i].reset();
+    ASSERT_EQ(GroupMaxima(kFirstGroup, kLastGroup), expected_maxima()) << "after freeing model " << i;
+  }
+  for (size_t i = 0; i < models.size(); ++i) {
+    models[i].reset();
+    ASSERT_EQ(GroupMaxima(kFirstGroup, kLastGroup), expected_maxima()) << "after freeing model " << i;
+    ASSERT_EQ(ModelList(), listed_after());
+  }
+  EXPECT_EQ(ModelList(), before);
+  EXPECT_EQ(GroupMaxima(kFirstGroup, kLastGroup), std::vector<int32_t>(kLastGroup - kFirstGroup + 1, -1));
 }
 
 struct CountedExtend : _SMaterialExtend {
