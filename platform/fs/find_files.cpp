@@ -28,6 +28,11 @@ std::vector<std::string> split_characters(const std::string& text) {
   return characters;
 }
 
+// A name without wildcards names at most one entry; "." and ".." name none.
+bool is_plain_name(const std::string& pattern) {
+  return pattern.find_first_of("*?") == std::string::npos && pattern != "." && pattern != "..";
+}
+
 }  // namespace
 
 uint64_t file_time_from_unix(int64_t seconds, int64_t nanoseconds) {
@@ -71,7 +76,7 @@ bool FileFinder::first(const std::string& pattern_path, FoundFile& found, uint32
     error = kErrorFileNotFound;
     return false;
   }
-  std::string folder = pattern_path.substr(0, cut);
+  const std::string folder = pattern_path.substr(0, cut);
   ResolvedPath resolved;
   if (folder.empty()) {
     resolved.path = ".";
@@ -88,17 +93,35 @@ bool FileFinder::first(const std::string& pattern_path, FoundFile& found, uint32
     return false;
   }
   const int folder_fd = dirfd(dir.get());
-  while (const dirent* entry = readdir(dir.get())) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == ".." || !matches_wildcard(pattern, name)) continue;
+  const auto add_match = [&](const std::string& name) {
     struct stat info;
-    if (fstatat(folder_fd, entry->d_name, &info, 0) != 0) continue;  // a dangling link
+    if (fstatat(folder_fd, name.c_str(), &info, 0) != 0) return false;  // a dangling link
     FoundFile file;
     file.name = name;
     file.is_directory = S_ISDIR(info.st_mode);
     file.size = file.is_directory ? 0 : static_cast<uint64_t>(info.st_size);
     file.last_write = file_time_from_unix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
     matches_.push_back(std::move(file));
+    return true;
+  };
+  if (is_plain_name(pattern)) {
+    // One name, as opening it finds it: spelled as asked, else the smallest name equal to it
+    // without regard to case. A folder is listed only when the name is missing as spelled.
+    if (!add_match(pattern)) {
+      std::string best;
+      while (const dirent* entry = readdir(dir.get())) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == ".." || !same_name_ignoring_case(name, pattern)) continue;
+        if (best.empty() || name < best) best = name;
+      }
+      if (!best.empty()) add_match(best);
+    }
+  } else {
+    while (const dirent* entry = readdir(dir.get())) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == ".." || !matches_wildcard(pattern, name)) continue;
+      add_match(name);
+    }
   }
   // A stable order, so that "the first match" is the same on every machine.
   std::sort(matches_.begin(), matches_.end(),

@@ -25,8 +25,9 @@ bool matches_wildcard(const std::string& pattern, const std::string& name);
 class FileFinder {
  public:
   // Starts a search; the folder part is resolved without regard to case. "." and ".." are
-  // never listed. False with kErrorFileNotFound when nothing matches, kErrorPathNotFound when
-  // the folder is missing.
+  // never listed. A last part without wildcards finds at most one entry, the one opening the
+  // path finds (resolve_path's rule). False with kErrorFileNotFound when nothing matches,
+  // kErrorPathNotFound when the folder is missing.
   bool first(const std::string& pattern_path, FoundFile& found, uint32_t& error);
   // The next match; false with kErrorNoMoreFiles at the end.
   bool next(FoundFile& found, uint32_t& error);

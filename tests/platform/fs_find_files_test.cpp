@@ -74,3 +74,51 @@ TEST(FsFindFiles, MissingFolderAndNoMatchAreDistinguished) {
   ASSERT_TRUE(finder.first(folder.path().string() + "/A.TXT", found, error));
   EXPECT_EQ(found.name, "a.txt");
 }
+
+// A name without wildcards is looked up as opening the path looks it up, without listing the
+// folder when the name is there as spelled.
+TEST(FsFindFiles, APlainNameFindsTheEntryOpeningItWouldOpen) {
+  test_support::TempFolder folder;
+  folder.write("Stage/Exact.txt", "12345");
+  folder.write("Stage/Twin.x", "1");
+  folder.write("Stage/twin.X", "22");
+  std::filesystem::create_directories(folder.path() / "Stage" / "Sub");
+  std::filesystem::create_symlink(folder.path() / "Stage" / "none", folder.path() / "Stage" / "gone.lnk");
+  const struct {
+    const char* name;
+    const char* found;  // null: nothing found
+    uint64_t size;
+    bool is_directory;
+  } cases[] = {
+      {"Exact.txt", "Exact.txt", 5, false},
+      {"EXACT.TXT", "Exact.txt", 5, false},
+      {"twin.X", "twin.X", 2, false},  // spelled as asked, though "Twin.x" sorts first
+      {"TWIN.x", "Twin.x", 1, false},  // otherwise the smallest name equal without regard to case
+      {"sub", "Sub", 0, true},
+      {"missing.txt", nullptr, 0, false},
+      {"gone.lnk", nullptr, 0, false},  // a dangling link
+      {".", nullptr, 0, false},
+      {"..", nullptr, 0, false},
+  };
+  for (const auto& c : cases) {
+    fs::FileFinder finder;
+    fs::FoundFile found;
+    uint32_t error = 0;
+    const bool any = finder.first(folder.path().string() + "\\stage\\" + c.name, found, error);
+    ASSERT_EQ(any, c.found != nullptr) << c.name;
+    if (!any) {
+      EXPECT_EQ(error, fs::kErrorFileNotFound) << c.name;
+      continue;
+    }
+    EXPECT_EQ(found.name, c.found);
+    EXPECT_EQ(found.size, c.size) << c.name;
+    EXPECT_EQ(found.is_directory, c.is_directory) << c.name;
+    EXPECT_FALSE(finder.next(found, error)) << c.name << ": one entry at most";
+    EXPECT_EQ(error, fs::kErrorNoMoreFiles);
+  }
+  fs::FileFinder finder;
+  fs::FoundFile found;
+  uint32_t error = 0;
+  EXPECT_FALSE(finder.first(folder.path().string() + "/none/Exact.txt", found, error));
+  EXPECT_EQ(error, fs::kErrorPathNotFound);
+}

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/codepage/codepage.h"
+
 TEST(TextHelpers, TrimRemovesWhiteSpaceAtBothEndsOnly) {
   struct Case {
     const wchar_t* text;
@@ -49,4 +53,20 @@ TEST(TextHelpers, AnsiConversionsNeverFail) {
   EXPECT_EQ(AnsiToWide("\x85\x40" "a"), L"\u30FBa");     // an unassigned pair is one character
   EXPECT_EQ(WideToAnsi(L"\u65E5\U0001F600"), "\x93\xFA?");
   EXPECT_EQ(WideToAnsi(L""), "");
+}
+
+// Paths and names of the ASCII range are converted without the code page converter: the answer
+// must be the converter's, the backslash and tilde included, and mixed text still goes through it.
+TEST(TextHelpers, AsciiTextConvertsAsTheCodePageDoes) {
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+  std::wstring by_code_page;
+  ASSERT_TRUE(platform::codepage::to_wide(ascii, platform::codepage::kAnsi, by_code_page));
+  ASSERT_EQ(by_code_page.size(), ascii.size());
+  EXPECT_EQ(AnsiToWide(ascii), by_code_page);
+  EXPECT_EQ(WideToAnsi(by_code_page), ascii);
+  EXPECT_EQ(AnsiToWide("mesh\\map\\~a.x"), L"mesh\\map\\~a.x");
+  EXPECT_EQ(AnsiToWide("mesh\\\x93\xFA.x"), L"mesh\\\u65E5.x");
+  EXPECT_EQ(WideToAnsi(L"sound\\\u65E5.wav"), "sound\\\x93\xFA.wav");
+  EXPECT_EQ(WideToAnsi(L"a\u00E9"), "a?");  // outside the code page, past the ASCII range
 }

@@ -155,12 +155,31 @@ std::wstring format_text(const wchar_t* format, va_list args) {
 // A narrow path keeps its root folder only when code page 932 carries the folder unchanged;
 // otherwise (a folder such as zoë, or bytes that are no UTF-8) it stays relative to the program
 // folder, which every narrow entry point puts back in front as the file system has it.
-std::string root_text(int root, char) {
-  const std::wstring& folder = GetRootFolder(root);
+std::string narrow_root_text(const std::wstring& folder) {
   std::string narrow;
   if (platform::codepage::from_wide(folder, platform::codepage::kAnsi, narrow) && AnsiToWide(narrow) == folder)
     return narrow;
   return {};
+}
+
+// The answer is kept for the folder it was made for: a stage asks for thousands of paths. Path
+// lock held.
+std::string root_text(int root, char) {
+  struct known_t {
+    std::wstring folder;
+    std::string narrow;
+    bool made = false;
+  };
+  static std::array<known_t, 4> known;
+  const std::wstring& folder = GetRootFolder(root);
+  if (root < 0 || root >= static_cast<int>(known.size())) return narrow_root_text(folder);
+  known_t& kept = known[root];
+  if (!kept.made || kept.folder != folder) {
+    kept.narrow = narrow_root_text(folder);
+    kept.folder = folder;
+    kept.made = true;
+  }
+  return kept.narrow;
 }
 std::wstring root_text(int root, wchar_t) { return GetRootFolder(root); }
 

@@ -1,5 +1,6 @@
 #include "vlib/text/text_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -74,7 +75,11 @@ constexpr FontAdjust kFontAdjusts[] = {
 // by a trail byte stands alone, so the next byte may still begin a character.
 std::wstring AnsiToWide(std::string_view text) {
   std::wstring wide;
-  if (text.empty() || cp::to_wide(text, cp::kAnsi, wide)) return wide;
+  // Code page 932 keeps the ASCII range as it is; paths are nearly always ASCII, and a
+  // converter costs more to open than such a path to copy.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::wstring(text.begin(), text.end());
+  if (cp::to_wide(text, cp::kAnsi, wide)) return wide;
   wide.clear();
   std::wstring one;
   for (size_t i = 0; i < text.size();) {
@@ -93,7 +98,9 @@ std::wstring AnsiToWide(std::string_view text) {
 
 std::string WideToAnsi(std::wstring_view text) {
   std::string narrow;
-  if (text.empty() || cp::from_wide(text, cp::kAnsi, narrow)) return narrow;
+  if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0 && c < 0x80; }))
+    return std::string(text.begin(), text.end());
+  if (cp::from_wide(text, cp::kAnsi, narrow)) return narrow;
   narrow.clear();
   std::string one;
   for (wchar_t c : text) {
