@@ -1,6 +1,9 @@
 // Vertex input: vertex and index buffers (filled from any thread), 16- and 32-bit indices,
 // declarations over two streams, and draws that would read past their buffers refused.
+#include <array>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "tests/platform/gfx_pipeline_fixture.h"
@@ -219,6 +222,79 @@ TEST_F(GfxPipelineInput, BuffersAreFilledOnAnotherThreadAndDrawnOnTheOwner) {
   EXPECT_EQ(desc.FVF, kFvf);
   EXPECT_EQ(buffer->Lock(8 * sizeof(Vertex), 4, &data, 0), D3DERR_INVALIDCALL);
   EXPECT_EQ(buffer->Unlock(), D3DERR_INVALIDCALL);
+}
+
+// The drawing thread keeps what it learnt of a buffer (its index range, its upload) without a
+// lock; a write made on another thread before the draw must still be seen: new indices drawn
+// and checked again, new vertices uploaded, and a range scanned while a lock is held not kept.
+TEST_F(GfxPipelineInput, BuffersRewrittenOnAnotherThreadAreDrawnAndCheckedAnew) {
+  ComPtr<IDirect3DVertexBuffer9> vertices = QuadBuffer(kRed, kGreen);
+  ComPtr<IDirect3DIndexBuffer9> indices = Indices<uint16_t>({0, 1, 2, 2, 1, 3});
+  ASSERT_EQ(device_->SetFVF(kFvf), D3D_OK);
+  ASSERT_EQ(device_->SetStreamSource(0, vertices.get(), 0, sizeof(Vertex)), D3D_OK);
+  ASSERT_EQ(device_->SetIndices(indices.get()), D3D_OK);
+  auto draw = [&] { return device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 0, 2); };
+  auto onAnotherThread = [](auto work) { std::thread(work).join(); };
+  auto writeIndices = [&](std::array<uint16_t, 6> values) {
+    onAnotherThread([&] {
+      void* data = nullptr;
+      if (FAILED(indices->Lock(0, 0, &data, 0))) return;
+      std::memcpy(data, values.data(), sizeof values);
+      indices->Unlock();
+    });
+  };
+  DrawAndRead([&] { ASSERT_EQ(draw(), D3D_OK); });
+  EXPECT_EQ(Halves(), std::make_pair(kRed, kBlack));
+
+  writeIndices({4, 5, 6, 6, 5, 7});
+  DrawAndRead([&] { ASSERT_EQ(draw(), D3D_OK); });
+  EXPECT_EQ(Halves(), std::make_pair(kBlack, kGreen));
+
+  onAnotherThread([&] {
+    void* data = nullptr;
+    if (FAILED(vertices->Lock(0, 0, &data, 0))) return;
+    FillQuads(static_cast<Vertex*>(data), kGreen, kRed);
+    vertices->Unlock();
+  });
+  DrawAndRead([&] { ASSERT_EQ(draw(), D3D_OK); });
+  EXPECT_EQ(Halves(), std::make_pair(kBlack, kRed));
+
+  writeIndices({4, 5, 9, 9, 5, 7});
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  EXPECT_EQ(draw(), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+
+  // Scanned while another thread holds a lock, then written and unlocked there.
+  writeIndices({0, 1, 2, 2, 1, 3});
+  std::mutex step;
+  std::condition_variable turned;
+  int stage = 0;
+  std::thread writer([&] {
+    uint16_t* data = nullptr;
+    if (FAILED(indices->Lock(0, 0, reinterpret_cast<void**>(&data), 0))) data = nullptr;
+    std::unique_lock<std::mutex> lock(step);
+    stage = 1;
+    turned.notify_all();
+    turned.wait(lock, [&] { return stage == 2; });
+    if (data) {
+      data[2] = 9;
+      indices->Unlock();
+    }
+  });
+  {
+    std::unique_lock<std::mutex> lock(step);
+    turned.wait(lock, [&] { return stage == 1; });
+  }
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  EXPECT_EQ(draw(), D3D_OK);
+  {
+    std::lock_guard<std::mutex> lock(step);
+    stage = 2;
+  }
+  turned.notify_all();
+  writer.join();
+  EXPECT_EQ(draw(), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
 }
 
 TEST_F(GfxPipelineInput, BufferCreationRefusesWhatDirect3DRefuses) {

@@ -42,6 +42,79 @@ TEST_F(GfxResources, RenderTargetTextureDrawnIntoIsSampledAfterwards) {
   EXPECT_EQ(pixels[8 * kWidth + 8], kBlack);
 }
 
+// Each draw lands in the target and depth surface bound at that draw, however often they change
+// between draws: a target drawn into before (its framebuffer made already) after another just
+// made, the back buffer between them, and a depth surface swapped for the automatic one.
+TEST_F(GfxResources, DrawsLandInTheTargetsBoundAtEachDrawAcrossSwitches) {
+  auto renderTexture = [&](ComPtr<IDirect3DTexture9>* texture, ComPtr<IDirect3DSurface9>* level) {
+    ASSERT_EQ(device_->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                     D3DPOOL_DEFAULT, texture->put(), nullptr),
+              D3D_OK);
+    ASSERT_EQ((*texture)->GetSurfaceLevel(0, level->put()), D3D_OK);
+  };
+  ComPtr<IDirect3DTexture9> first, second;
+  ComPtr<IDirect3DSurface9> firstLevel, secondLevel, back, autoDepth, ownDepth;
+  ASSERT_NO_FATAL_FAILURE(renderTexture(&first, &firstLevel));
+  ASSERT_NO_FATAL_FAILURE(renderTexture(&second, &secondLevel));
+  ASSERT_EQ(device_->GetRenderTarget(0, back.put()), D3D_OK);
+  ASSERT_EQ(device_->GetDepthStencilSurface(autoDepth.put()), D3D_OK);
+  ASSERT_EQ(device_->CreateDepthStencilSurface(kWidth, kHeight, D3DFMT_D24S8, D3DMULTISAMPLE_NONE,
+                                               0, 0, ownDepth.put(), nullptr),
+            D3D_OK);
+
+  ASSERT_EQ(device_->SetRenderTarget(0, firstLevel.get()), D3D_OK);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->SetRenderTarget(0, secondLevel.get()), D3D_OK);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->SetRenderTarget(0, back.get()), D3D_OK);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->SetRenderTarget(0, firstLevel.get()), D3D_OK);
+  ASSERT_EQ(DrawTexture(nullptr, 0, 0, 4, 8), D3D_OK);  // white over the first's left half
+  ASSERT_EQ(device_->SetRenderTarget(0, secondLevel.get()), D3D_OK);
+  ASSERT_EQ(DrawTexture(nullptr, 4, 0, 8, 8), D3D_OK);  // and the second's right half
+
+  // Depth: the own surface cleared near hides a quad at 0.75; the automatic one cleared far
+  // shows it.
+  const TexturedVertex quad[4] = {{-0.5f, -0.5f, 0.75f, 1, kBlue, 0, 0},
+                                  {3.5f, -0.5f, 0.75f, 1, kBlue, 0, 0},
+                                  {-0.5f, 3.5f, 0.75f, 1, kBlue, 0, 0},
+                                  {3.5f, 3.5f, 0.75f, 1, kBlue, 0, 0}};
+  ASSERT_EQ(device_->SetRenderTarget(0, back.get()), D3D_OK);
+  ASSERT_EQ(device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE), D3D_OK);
+  ASSERT_EQ(device_->SetFVF(kTexturedFvf), D3D_OK);
+  ASSERT_EQ(device_->SetDepthStencilSurface(ownDepth.get()), D3D_OK);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0), D3D_OK);
+  ASSERT_EQ(device_->SetDepthStencilSurface(autoDepth.get()), D3D_OK);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  ASSERT_EQ(device_->SetDepthStencilSurface(ownDepth.get()), D3D_OK);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(TexturedVertex)), D3D_OK);
+  ASSERT_EQ(device_->SetDepthStencilSurface(autoDepth.get()), D3D_OK);
+  TexturedVertex shifted[4];
+  for (int i = 0; i < 4; ++i) {
+    shifted[i] = quad[i];
+    shifted[i].y += 8.0f;
+  }
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, shifted, sizeof(TexturedVertex)),
+            D3D_OK);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+  ASSERT_EQ(device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE), D3D_OK);
+  std::vector<uint32_t> pixels = ReadBackBuffer();
+  EXPECT_EQ(pixels[1 * kWidth + 1], kBlack);
+  EXPECT_EQ(pixels[9 * kWidth + 1], kBlue);
+
+  ASSERT_EQ(DrawTexture(first.get(), 0, 0, 8, 8), D3D_OK);
+  ASSERT_EQ(DrawTexture(second.get(), 8, 0, 16, 8), D3D_OK);
+  pixels = ReadBackBuffer();
+  const struct {
+    int x;
+    uint32_t expected;
+  } samples[] = {{1, 0xFFFFFFFFu}, {6, kRed}, {9, kGreen}, {14, 0xFFFFFFFFu}};
+  for (const auto& sample : samples) {
+    EXPECT_EQ(pixels[2 * kWidth + sample.x], sample.expected) << "x " << sample.x;
+  }
+}
+
 TEST_F(GfxResources, SettingARenderTargetResetsViewportAndScissorToItsSize) {
   ComPtr<IDirect3DSurface9> target;
   ASSERT_EQ(device_->CreateRenderTarget(8, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0,

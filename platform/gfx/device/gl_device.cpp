@@ -131,6 +131,7 @@ HRESULT GlDevice::BuildSwapChain(const ResolvedPresentation& presentation) {
   // Drawing returns to the new back buffer; default-pool resources are kept as they are.
   targets_->colorTarget = ComPtr<IDirect3DSurface9>::Share(targets_->backBuffer.get());
   targets_->depthTarget = ComPtr<IDirect3DSurface9>::Share(targets_->depthSurface.get());
+  ResolveTargets();
   present_ = p;
   fullscreen_ = !p.Windowed;
   // Without vertical-sync control the driver's own setting stays; that is no failure.

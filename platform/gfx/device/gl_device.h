@@ -18,6 +18,7 @@
 #include "platform/gfx/resources/gl_surface.h"
 #include "platform/gfx/device/presentation.h"
 #include "platform/gfx/resources/render_targets.h"
+#include "platform/gfx/resources/surface_ref.h"
 #include "platform/gfx/device/swap_chain.h"
 
 namespace platform::gfx {
@@ -189,6 +190,12 @@ class GlDevice final : public IDirect3DDevice9Ex {
   std::unique_ptr<FixedFunctionDevice> pipeline_;
   // The resource side: the swap chain's surfaces, the render targets bound, framebuffers.
   std::unique_ptr<RenderTargets> targets_;
+
+  // Render target 0 and the depth-stencil surface as resolved when either was last set: every
+  // draw reads them, and a bound surface cannot change what it designates while it stays bound.
+  SurfaceRef colorRef_;
+  SurfaceRef depthRef_;
+  void ResolveTargets();
 
   D3DVIEWPORT9 viewport_{};
   bool inScene_ = false;

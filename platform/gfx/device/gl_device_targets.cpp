@@ -35,24 +35,29 @@ HRESULT GlDevice::SetRenderTarget(uint32_t index, IDirect3DSurface9* surface) {
   const SurfaceRef ref = ResolveSurface(surface, this, targets_->link.get());
   if (!ref.valid() || !ref.colorTarget()) return D3DERR_INVALIDCALL;
   targets_->colorTarget = ComPtr<IDirect3DSurface9>::Share(surface);
+  colorRef_ = ref;
   ResetViewport(ref.desc.Width, ref.desc.Height);
   return D3D_OK;
 }
 
 HRESULT GlDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
   if (!context_->MakeCurrent()) return D3DERR_INVALIDCALL;
-  if (surface) {
-    const SurfaceRef ref = ResolveSurface(surface, this, targets_->link.get());
-    if (!ref.valid() || !ref.depthStencil()) return D3DERR_INVALIDCALL;
-  }
+  const SurfaceRef ref = ResolveSurface(surface, this, targets_->link.get());
+  if (surface && (!ref.valid() || !ref.depthStencil())) return D3DERR_INVALIDCALL;
   targets_->depthTarget = ComPtr<IDirect3DSurface9>::Share(surface);
+  depthRef_ = ref;
   return D3D_OK;
+}
+
+void GlDevice::ResolveTargets() {
+  colorRef_ = ResolveSurface(targets_->colorTarget.get(), this, targets_->link.get());
+  depthRef_ = ResolveSurface(targets_->depthTarget.get(), this, targets_->link.get());
 }
 
 GlDevice::TargetView GlDevice::CurrentTarget() {
   TargetView view;
-  const SurfaceRef color = ResolveSurface(targets_->colorTarget.get(), this, targets_->link.get());
-  const SurfaceRef depth = ResolveSurface(targets_->depthTarget.get(), this, targets_->link.get());
+  const SurfaceRef& color = colorRef_;
+  const SurfaceRef& depth = depthRef_;
   if (!color.valid()) return view;
   view.width = color.desc.Width;
   view.height = color.desc.Height;
@@ -75,8 +80,12 @@ GlDevice::TargetView GlDevice::CurrentTarget() {
   key.colorTexture = image.texture;
   key.colorTarget = image.target;
   key.colorLevel = image.level;
-  view.framebuffer = targets_->framebuffers.Get(gl, key);
-  cache_->ForgetFramebuffer();
+  view.framebuffer = targets_->framebuffers.Find(key);
+  if (!view.framebuffer) {
+    // Making a framebuffer binds it behind the state cache's back.
+    view.framebuffer = targets_->framebuffers.Get(gl, key);
+    cache_->ForgetFramebuffer();
+  }
   // Whatever draws next changes the target; levels made from it are due again.
   if (color.storage) color.storage->ContentChanged();
   return view;

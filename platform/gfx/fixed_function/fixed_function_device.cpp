@@ -39,6 +39,7 @@ void FixedFunctionDevice::Abandon() {
   {
     std::lock_guard<std::mutex> lock(graveyard->mutex);
     graveyard->buffers.clear();
+    graveyard->pending.store(false, std::memory_order_relaxed);
   }
   indexBuffer = 0;
   vertexBuffer = 0;
@@ -47,10 +48,12 @@ void FixedFunctionDevice::Abandon() {
 }
 
 void FixedFunctionDevice::DeleteReleasedBuffers() {
+  if (!graveyard->pending.load(std::memory_order_acquire)) return;
   // The two lists trade places, so that neither gives up its capacity between frames.
   {
     std::lock_guard<std::mutex> lock(graveyard->mutex);
     deletingBuffers.swap(graveyard->buffers);
+    graveyard->pending.store(false, std::memory_order_relaxed);
   }
   if (!deletingBuffers.empty()) {
     gl.DeleteBuffers(static_cast<GLsizei>(deletingBuffers.size()), deletingBuffers.data());

@@ -4,6 +4,7 @@
 // deletes them. The device forgets itself here when it goes; its resources then fail their calls.
 #include <GL/glcorearb.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct DeviceLink {
   GlDevice* device = nullptr;
   std::vector<GLuint> deadTextures;
   std::vector<GLuint> deadRenderbuffers;
+  // Set with either list made non-empty, under the mutex; read without it by the device's
+  // thread, which takes the lock only when something died. A death it misses is found next time.
+  std::atomic<bool> namesDied{false};
 
   bool alive() {
     std::lock_guard<std::mutex> lock(mutex);

@@ -22,6 +22,13 @@ class FramebufferCache {
   // The framebuffer of `key`, made now when new; 0 when OpenGL finds it incomplete. Leaves the
   // framebuffer binding changed when it makes one. Context current.
   GLuint Get(const GlApi& gl, const FramebufferKey& key);
+  // The framebuffer of `key` if made already, else 0; binds nothing.
+  GLuint Find(const FramebufferKey& key) const {
+    for (const auto& [known, framebuffer] : entries_) {
+      if (known == key) return framebuffer;
+    }
+    return 0;
+  }
   // Drops (and deletes) the framebuffers that use any of these names. Context current.
   void Forget(const GlApi& gl, const std::vector<GLuint>& textures,
               const std::vector<GLuint>& renderbuffers);

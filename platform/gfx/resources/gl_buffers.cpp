@@ -12,6 +12,7 @@ BufferStorage::~BufferStorage() {
   if (name_ && graveyard_) {
     std::lock_guard<std::mutex> lock(graveyard_->mutex);
     graveyard_->buffers.push_back(name_);
+    graveyard_->pending.store(true, std::memory_order_release);
   }
 }
 
@@ -22,8 +23,10 @@ HRESULT BufferStorage::Lock(uint32_t offset, uint32_t size, void** data, uint32_
   if (offset > total || uint64_t{offset} + size > total) return D3DERR_INVALIDCALL;
   const uint32_t end = size == 0 ? static_cast<uint32_t>(total) : offset + size;
   std::lock_guard<std::mutex> lock(mutex_);
+  ++locks_;
   if (!(flags & D3DLOCK_READONLY) && end > offset) {
-    scanned_.clear();
+    ++writes_;
+    dirty_.store(true, std::memory_order_release);
     if (dirtyBegin_ >= dirtyEnd_) {
       dirtyBegin_ = offset;
       dirtyEnd_ = end;
@@ -32,7 +35,6 @@ HRESULT BufferStorage::Lock(uint32_t offset, uint32_t size, void** data, uint32_
       dirtyEnd_ = std::max(dirtyEnd_, end);
     }
   }
-  ++locks_;
   *data = bytes_.data() + offset;
   return D3D_OK;
 }
@@ -41,12 +43,19 @@ HRESULT BufferStorage::Unlock() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (locks_ == 0) return D3DERR_INVALIDCALL;
   --locks_;
-  scanned_.clear();
+  ++writes_;
   return D3D_OK;
 }
 
 void BufferStorage::Bind(const GlApi& gl, GLenum target) {
+  // Nothing written since the last upload: no lock to take. A write under way on another
+  // thread is uploaded by a later Bind, as it would be after this one took the lock first.
+  if (name_ && !dirty_.load(std::memory_order_acquire)) {
+    gl.BindBuffer(target, name_);
+    return;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
+  dirty_.store(false, std::memory_order_relaxed);
   if (!name_) {
     gl.GenBuffers(1, &name_);
     gl.BindBuffer(target, name_);
@@ -68,8 +77,12 @@ void BufferStorage::Bind(const GlApi& gl, GLenum target) {
 
 bool BufferStorage::IndexRange(uint64_t offset, uint32_t count, uint32_t width,
                                uint32_t* smallest, uint32_t* largest) {
-  std::lock_guard<std::mutex> lock(mutex_);
   if (offset + uint64_t{count} * width > bytes_.size()) return false;
+  const uint64_t writes = writes_.load(std::memory_order_acquire);
+  if (writes != scannedWrites_) {
+    scanned_.clear();
+    scannedWrites_ = writes;
+  }
   for (const ScannedRange& range : scanned_) {
     if (range.offset == offset && range.count == count && range.width == width) {
       *smallest = range.smallest;
@@ -78,7 +91,9 @@ bool BufferStorage::IndexRange(uint64_t offset, uint32_t count, uint32_t width,
     }
   }
   ScanIndices(bytes_.data() + offset, count, width, smallest, largest);
-  if (locks_ == 0 && scanned_.size() < kScannedRanges) {
+  // A range read while a lock was held, or with a write begun during the scan, is not kept.
+  if (locks_.load(std::memory_order_acquire) == 0 &&
+      writes_.load(std::memory_order_acquire) == writes && scanned_.size() < kScannedRanges) {
     if (scanned_.capacity() == 0) scanned_.reserve(kScannedRanges);
     scanned_.push_back(ScannedRange{offset, count, width, *smallest, *largest});
   }

@@ -2,6 +2,7 @@
 // Vertex and index buffers of the device. Each keeps a CPU copy that Lock hands out, so loader
 // threads may fill buffers while the main thread draws; the OpenGL buffer behind it is made
 // and brought up to date at draw time on the thread that owns the context.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -15,6 +16,9 @@ namespace platform::gfx {
 struct GlNameGraveyard {
   std::mutex mutex;
   std::vector<GLuint> buffers;
+  // Set with `buffers` made non-empty, under the mutex; read without it, so that a draw finding
+  // nothing released takes no lock. A release it misses is found at the next draw.
+  std::atomic<bool> pending{false};
 };
 
 // The smallest and largest of `count` indices of `width` bytes (2 or 4).
@@ -41,13 +45,13 @@ class BufferStorage {
   // The OpenGL buffer Bind made (0 before the first Bind); owning thread.
   GLuint name() const { return name_; }
   // The smallest and largest of `count` indices from byte `offset`, each `width` bytes (2 or
-  // 4); false when they reach past the end.
+  // 4); false when they reach past the end. Owning thread: it alone keeps the ranges scanned.
   bool IndexRange(uint64_t offset, uint32_t count, uint32_t width, uint32_t* smallest,
                   uint32_t* largest);
 
  private:
-  // Index ranges already scanned since the last write: a mesh draws the same few subsets again
-  // and again.
+  // Index ranges already scanned, kept by the owning thread without a lock: a mesh draws the
+  // same few subsets again and again. They hold while `writes_` stays at `scannedWrites_`.
   struct ScannedRange {
     uint64_t offset;
     uint32_t count;
@@ -60,9 +64,14 @@ class BufferStorage {
   std::mutex mutex_;
   std::vector<uint8_t> bytes_;
   std::vector<ScannedRange> scanned_;
+  uint64_t scannedWrites_ = 0;
   std::shared_ptr<GlNameGraveyard> graveyard_;
   GLuint name_ = 0;
-  uint32_t locks_ = 0;
+  // Changed under the mutex on any thread; read without it by the owning thread. `writes_`
+  // grows at every lock for writing and every unlock, `dirty_` is set with the range below.
+  std::atomic<uint32_t> locks_{0};
+  std::atomic<uint64_t> writes_{0};
+  std::atomic<bool> dirty_{false};
   uint32_t dirtyBegin_ = 0;  // bytes changed since the last upload: [begin, end)
   uint32_t dirtyEnd_ = 0;
 };

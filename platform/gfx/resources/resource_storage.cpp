@@ -99,6 +99,7 @@ ResourceStorage::~ResourceStorage() {
   if (!link_->device) return;  // the names went with the device's context
   if (texture_) link_->deadTextures.push_back(texture_);
   if (renderbuffer_) link_->deadRenderbuffers.push_back(renderbuffer_);
+  if (texture_ || renderbuffer_) link_->namesDied.store(true, std::memory_order_release);
 }
 
 uint32_t ResourceStorage::LevelWidth(uint32_t level) const {

@@ -57,12 +57,14 @@ bool DepthAttachmentOf(const GlApi& gl, const SwapChain& chain, const SurfaceRef
 }
 
 void ReleaseDeadNames(const GlApi& gl, RenderTargets& targets) {
+  if (!targets.link->namesDied.load(std::memory_order_acquire)) return;
   std::vector<GLuint> textures;
   std::vector<GLuint> renderbuffers;
   {
     std::lock_guard<std::mutex> lock(targets.link->mutex);
     textures.swap(targets.link->deadTextures);
     renderbuffers.swap(targets.link->deadRenderbuffers);
+    targets.link->namesDied.store(false, std::memory_order_relaxed);
   }
   if (textures.empty() && renderbuffers.empty()) return;
   targets.framebuffers.Forget(gl, textures, renderbuffers);
