@@ -658,6 +658,55 @@ TEST_F(GfxD3DXEffect, EveryPassDrawsTheValuesCommittedLastWhicheverPassDrewBefor
   ASSERT_EQ(effect_->End(), D3D_OK);
 }
 
+// A texture parameter follows the same commit rules as the values: the pass samples the texture
+// committed last, not one set since, and a texture set away and back is the committed one.
+TEST_F(GfxD3DXEffect, PassSamplesTheTextureCommittedLast) {
+  constexpr const char* kPictureFragment = R"(#version 330 core
+in vec4 v_stageCoord[4];
+uniform sampler2D u_picture;
+out vec4 o_color;
+void main() {
+  o_color = texture(u_picture, v_stageCoord[0].xy);
+}
+)";
+  const EffectSamplerDefinition samplers[] = {{.uniform = "u_picture", .texture = "Picture"}};
+  const EffectPassDefinition passes[] = {{.name = "picture",
+                                          .vertexShader = kEffectVertexShader,
+                                          .fragmentShader = kPictureFragment,
+                                          .samplers = samplers}};
+  const EffectTechniqueDefinition techniques[] = {{.name = "picture", .passes = passes}};
+  CreateTestEffect({.name = "pictured", .parameters = kTestParameters, .techniques = techniques});
+  ComPtr<IDirect3DTexture9> red = MakeTexture(1, [](uint32_t) { return 0xFFFF0000u; });
+  ComPtr<IDirect3DTexture9> green = MakeTexture(1, [](uint32_t) { return 0xFF00FF00u; });
+  ASSERT_TRUE(red && green);
+  auto centre = [&] { return Render([&] { Fill(0xFFFFFFFF); })[16 * kWidth + 16]; };
+
+  ASSERT_EQ(effect_->SetTexture("Picture", red.get()), D3D_OK);
+  ASSERT_EQ(effect_->Begin(nullptr, 0), D3D_OK);
+  ASSERT_EQ(effect_->BeginPass(0), D3D_OK);
+  const struct {
+    std::vector<IDirect3DTexture9*> set;  // one after another
+    bool commit;
+    uint32_t expected;
+  } steps[] = {
+      {{}, false, 0xFFFF0000u},
+      {{green.get()}, false, 0xFFFF0000u},  // not committed yet
+      {{}, true, 0xFF00FF00u},
+      {{red.get(), green.get()}, true, 0xFF00FF00u},
+      {{nullptr}, true, kBlack},
+      {{red.get()}, true, 0xFFFF0000u},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << std::hex << step.expected);
+    for (IDirect3DTexture9* texture : step.set)
+      ASSERT_EQ(effect_->SetTexture("Picture", texture), D3D_OK);
+    if (step.commit) ASSERT_EQ(effect_->CommitChanges(), D3D_OK);
+    EXPECT_EQ(centre(), step.expected);
+  }
+  ASSERT_EQ(effect_->EndPass(), D3D_OK);
+  ASSERT_EQ(effect_->End(), D3D_OK);
+}
+
 TEST_F(GfxD3DXEffect, TransitionRevealsThePictureWhereTheRuleReachesTheAlphaTestThreshold) {
   ASSERT_EQ(D3DXCreateEffectFromResourceName(device_.get(), "transition", 0, effect_.put(),
                                              nullptr),

@@ -21,18 +21,6 @@ HRESULT ErrorText(const std::string& text, ID3DXBuffer** errors) {
   return hr;
 }
 
-// Most parameters are a few words long, compared in place for less than a library call costs;
-// long ones (light and material records) through memcmp.
-bool SameWords(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-  const size_t size = a.size();
-  if (size != b.size()) return false;
-  if (size > 16) return std::memcmp(a.data(), b.data(), size * sizeof(uint32_t)) == 0;
-  for (size_t i = 0; i < size; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 struct Technique {
   const EffectTechniqueDefinition* definition;
   std::vector<std::unique_ptr<EffectPassProgram>> passes;
@@ -395,15 +383,10 @@ class Effect final : public ID3DXEffect {
 
   // The pass draws with the values as they are now. Only parameters written since the last
   // commit can differ; one that does takes a new serial, so the programs upload it again.
-  // Assignment keeps the storage.
   void Commit() {
     for (const uint32_t i : touchedOrder_) {
       touched_[i] = 0;
-      const EffectParameter& value = parameters_[i];
-      EffectParameter& committed = context_.committed[i];
-      if (value.texture() == committed.texture() && SameWords(value.words(), committed.words())) continue;
-      committed = value;
-      context_.serials[i] = ++context_.lastSerial;
+      if (context_.committed[i].Adopt(parameters_[i])) context_.serials[i] = ++context_.lastSerial;
     }
     touchedOrder_.clear();
   }

@@ -65,46 +65,52 @@ ParameterWrite EffectParameter::Store(const uint32_t* words, uint32_t count) {
   return ParameterWrite::kChanged;
 }
 
-ParameterWrite EffectParameter::SetFloats(const float* values, uint32_t count) {
+template <class Value, class Convert>
+ParameterWrite EffectParameter::StoreConverted(const Value* values, uint32_t count,
+                                               Convert convert) {
   if (isTexture()) return ParameterWrite::kRefused;
   count = std::min(count, size());
-  // A float parameter keeps the bits as given.
-  if (definition_->type == EffectValueType::kFloat)
-    return Store(reinterpret_cast<const uint32_t*>(values), count);
   ParameterWrite result = ParameterWrite::kUnchanged;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t word = FromFloat(values[i]);
+    const uint32_t word = convert(values[i]);
     if (words_[i] == word) continue;
     words_[i] = word;
     result = ParameterWrite::kChanged;
   }
   return result;
+}
+
+ParameterWrite EffectParameter::SetFloats(const float* values, uint32_t count) {
+  // A float parameter keeps the bits as given.
+  if (definition_->type == EffectValueType::kFloat)
+    return Store(reinterpret_cast<const uint32_t*>(values), std::min(count, size()));
+  return StoreConverted(values, count, [this](float value) { return FromFloat(value); });
 }
 
 ParameterWrite EffectParameter::SetInts(const int32_t* values, uint32_t count) {
-  if (isTexture()) return ParameterWrite::kRefused;
-  count = std::min(count, size());
-  ParameterWrite result = ParameterWrite::kUnchanged;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t word = FromInt(values[i]);
-    if (words_[i] == word) continue;
-    words_[i] = word;
-    result = ParameterWrite::kChanged;
-  }
-  return result;
+  return StoreConverted(values, count, [this](int32_t value) { return FromInt(value); });
 }
 
 ParameterWrite EffectParameter::SetBools(const int32_t* values, uint32_t count) {
-  if (isTexture()) return ParameterWrite::kRefused;
-  count = std::min(count, size());
-  ParameterWrite result = ParameterWrite::kUnchanged;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t word = FromInt(values[i] != 0 ? 1 : 0);
-    if (words_[i] == word) continue;
-    words_[i] = word;
-    result = ParameterWrite::kChanged;
+  return StoreConverted(values, count,
+                        [this](int32_t value) { return FromInt(value != 0 ? 1 : 0); });
+}
+
+bool EffectParameter::Adopt(const EffectParameter& value) {
+  bool changed = false;
+  if (texture_.get() != value.texture_.get()) {
+    texture_ = ComPtr<IDirect3DBaseTexture9>::Share(value.texture_.get());
+    changed = true;
   }
-  return result;
+  const size_t count = std::min(words_.size(), value.words_.size());
+  uint32_t* to = words_.data();
+  const uint32_t* from = value.words_.data();
+  uint32_t differ = 0;
+  for (size_t i = 0; i < count; ++i) {
+    differ |= to[i] ^ from[i];
+    to[i] = from[i];
+  }
+  return changed || differ != 0;
 }
 
 ParameterWrite EffectParameter::SetBytes(const void* data, uint32_t bytes) {

@@ -34,6 +34,9 @@ class EffectParameter {
   ParameterWrite SetTexture(IDirect3DBaseTexture9* texture);
   // The first `count` components as floats (0 past the end); false for a texture parameter.
   bool GetFloats(float* values, uint32_t count) const;
+  // Takes the words and texture of `value`, a parameter of the same definition, in place;
+  // true when any of them differed.
+  bool Adopt(const EffectParameter& value);
 
   const std::vector<uint32_t>& words() const { return words_; }
   IDirect3DBaseTexture9* texture() const { return texture_.get(); }
@@ -41,6 +44,10 @@ class EffectParameter {
  private:
   // Stores `count` words (no more than the parameter holds) unless they are the ones held.
   ParameterWrite Store(const uint32_t* words, uint32_t count);
+  // Stores the first `count` values (no more than the parameter holds), each converted to a word,
+  // that differ from those held. Refused for a texture parameter.
+  template <class Value, class Convert>
+  ParameterWrite StoreConverted(const Value* values, uint32_t count, Convert convert);
   uint32_t FromFloat(float value) const;
   uint32_t FromInt(int32_t value) const;
   float ToFloat(uint32_t word) const;
