@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,8 @@
 #include "app/system/machine_report.h"
 #include "device/sound/direct_sound.h"
 #include "platform/codepage/codepage.h"
+#include "platform/sound/audio_output.h"
+#include "platform/sound/sound_codes.h"
 #include "platform/win/clipboard.h"
 #include "platform/win/dialog_input.h"
 #include "tests/support/temp_folder.h"
@@ -101,8 +104,16 @@ TEST_F(SystemInfoPageTest, SimpleViewShowsTheMachineAndDetailedViewTheLog) {
   EXPECT_TRUE(IsWindowVisible(Item(1356)));
 }
 
+// The page reads the driver list of the last sound start-up, which a game run earlier in the
+// process filled with the dummy driver: the sound starts here as on a machine without an audio
+// device, whose start-up leaves the list empty.
 TEST_F(SystemInfoPageTest, WithoutSoundDeviceTheVersionReadsZero) {
-  if (!GetSoundDriverList().empty()) GTEST_SKIP() << "a sound driver was recorded";
+  const platform::sound::OutputKind kind = platform::sound::GetOutputKind();
+  platform::sound::SetOutputKind(platform::sound::OutputKind::System);
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  EXPECT_EQ(DirectSound::Initialize(), platform::sound::DSERR_NODRIVER);
+  platform::sound::SetOutputKind(kind);
+  ASSERT_TRUE(GetSoundDriverList().empty());
   ASSERT_NE(Open(), nullptr);
   EXPECT_EQ(GetDlgItemTextA(page, 1226), "");
   EXPECT_EQ(GetDlgItemTextA(page, 1227), "0.00.00.0000");
