@@ -44,14 +44,18 @@ std::string AskFontconfig() {
   return found;
 }
 
-// The face's bytes, read once; the atlases borrow them.
+// The face's bytes, read once in one piece; the atlases borrow them.
 const std::vector<char>& FontBytes() {
   static const std::vector<char> bytes = [] {
     std::vector<char> data;
     const std::string path = FindDialogFontFile();
     if (path.empty()) return data;
-    std::ifstream file(path, std::ios::binary);
-    data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+    if (size <= 0) return data;
+    data.resize(static_cast<size_t>(size));
+    file.seekg(0);
+    if (!file.read(data.data(), size)) data.clear();
     return data;
   }();
   return bytes;
@@ -105,11 +109,19 @@ void DialogFonts::Rebuild(ImFontAtlas* atlas) {
   atlas->Clear();
   built_.clear();
   ImFontGlyphRangesBuilder builder;
-  builder.AddRanges(atlas->GetGlyphRangesJapanese());
+  if (base_ == BaseGlyphs::kCommonJapanese) {
+    builder.AddRanges(atlas->GetGlyphRangesJapanese());
+    // Box drawing, arrows and the symbols of the dialog texts' punctuation blocks.
+    static const ImWchar kSymbols[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2500, 0x25FF,
+                                       0x3000, 0x303F, 0xFF00, 0xFFEF, 0};
+    builder.AddRanges(kSymbols);
+  } else {
+    // The replacement character stays in, so that a character the face lacks is drawn as the
+    // Japanese set's build draws it.
+    static const ImWchar kAsciiAndReplacement[] = {0x0020, 0x007E, 0xFFFD, 0xFFFD, 0};
+    builder.AddRanges(kAsciiAndReplacement);
+  }
   for (ImWchar c : extra_) builder.AddChar(c);
-  // Box drawing, arrows and the symbols of the dialog texts' punctuation blocks.
-  static const ImWchar kSymbols[] = {0x2000, 0x206F, 0x2190, 0x21FF, 0x2500, 0x25FF, 0x3000, 0x303F, 0xFF00, 0xFFEF, 0};
-  builder.AddRanges(kSymbols);
   ranges_.clear();
   builder.BuildRanges(&ranges_);
 

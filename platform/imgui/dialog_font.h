@@ -1,7 +1,7 @@
 #pragma once
 // The Japanese face dialogs are drawn in (IPA Gothic) and the ImGui fonts made from it: one
-// per pixel height a dialog uses, holding the common Japanese characters plus every character
-// the dialog's texts have shown so far.
+// per pixel height a dialog uses, holding the common Japanese characters (or only ASCII) plus
+// every character the texts have shown so far.
 #include <imgui.h>
 
 #include <map>
@@ -15,8 +15,15 @@ namespace platform::imgui {
 // empty when neither exists.
 std::string FindDialogFontFile();
 
+// The characters every build holds besides those noted.
+enum class BaseGlyphs {
+  kCommonJapanese,  // for texts that may change without being noted first (typed text)
+  kAscii,           // for texts that are all noted before they are drawn (menus)
+};
+
 class DialogFonts {
  public:
+  explicit DialogFonts(BaseGlyphs base = BaseGlyphs::kCommonJapanese) : base_(base) {}
   // Asks for a font of this pixel height from the next rebuild on.
   void Require(int pixel_height);
   // Notes characters that must be in the fonts (UTF-8 text).
@@ -29,8 +36,9 @@ class DialogFonts {
   ImFont* Get(int pixel_height) const;
 
  private:
+  BaseGlyphs base_;
   std::set<int> heights_;
-  std::set<ImWchar> extra_;     // characters beyond the common Japanese set
+  std::set<ImWchar> extra_;     // characters beyond the base set
   std::set<ImWchar> missing_;   // asked for but absent from the face: never asked again
   std::map<int, ImFont*> built_;
   ImVector<ImWchar> ranges_;    // must outlive the atlas's build

@@ -19,10 +19,13 @@ namespace {
 
 constexpr int kMenuFontHeight = 14;
 
-// The menus' shared drawing state, made on first use and kept for the process.
+// The menus' shared drawing state, made on first use and kept for the process. Every menu text
+// is measured, and so noted, before it is drawn: the font holds only what the menus show, a few
+// hundred characters built in a few milliseconds instead of the thousands of the common Japanese
+// set, which took a second of every start-up under the sanitizers.
 struct Painter {
   ImGuiContext* imgui = nullptr;
-  DialogFonts fonts;
+  DialogFonts fonts{BaseGlyphs::kAscii};
   SDL_GLContext gl = nullptr;
   bool backend_ready = false;
   bool texture_stale = false;

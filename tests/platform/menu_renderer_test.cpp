@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/d3d9/direct3d.h"
@@ -759,6 +760,29 @@ TEST_F(MenuOverPicture, TheDefaultItemIsBoldAndTheCloseBitmapFillsItsCheckColumn
   EXPECT_TRUE(InkColumns(rgba, width, rects[kPlain], 0, metrics.check_column).empty());
   EXPECT_GE(InkColumns(rgba, width, rects[kClose], 0, metrics.check_column).size(), 6u) << "the cross";
   EXPECT_EQ(Commands(), std::vector<win::UINT>{});
+}
+
+// The menu font holds the characters the menus measured and is built again when a text brings
+// new ones: the bar drawn after such a rebuild, from a new font texture, is the same picture, and
+// its titles keep their widths.
+TEST_F(MenuOverPicture, ABarDrawnAfterANewTextRebuiltTheMenuFontShowsTheSamePixels) {
+  std::vector<uint8_t> before;
+  std::vector<uint8_t> after;
+  int width = 0;
+  int height = 0;
+  const imgui::MenuTextMeasure measure = imgui::MenuMeasure();
+  const auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
+  const int title = measure(utf8(u8"ファイル"));
+  ASSERT_TRUE(imgui::SnapshotWindow(window, &before, &width, &height));
+  // Characters no other menu of this program shows, and more of them than the bar has.
+  const int added = measure(utf8(u8"薔薇の鬱蒼と茂る庭園、鷲と鴎と鸚鵡の檻 ÀÉÎÕÜ"));
+  EXPECT_GT(added, measure(utf8(u8"薔薇の鬱蒼と茂る庭園")));
+  EXPECT_EQ(measure(utf8(u8"ファイル")), title);
+  ASSERT_TRUE(imgui::SnapshotWindow(window, &after, &width, &height));
+  ASSERT_EQ(after.size(), before.size());
+  size_t differing = 0;
+  for (size_t at = 0; at < before.size(); ++at) differing += before[at] != after[at] ? 1 : 0;
+  EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace
