@@ -1,7 +1,6 @@
 #include "battle/unit/object.h"
 
 #include <cmath>
-#include <cstring>
 #include <map>
 
 #include "battle_records/bt_text.h"
@@ -26,18 +25,6 @@ std::int32_t take_serial(std::int32_t& counter) {
   const auto value = static_cast<std::uint32_t>(counter);
   counter = static_cast<std::int32_t>(value + 1u);
   return static_cast<std::int32_t>((value & 0x00FFFFFFu) | 0x20000000u);
-}
-
-std::uint8_t info_byte(const info::unitinf_t* info, std::size_t offset) {
-  if (info == nullptr || offset >= sizeof(info::unitinf_t)) return 0;
-  return reinterpret_cast<const std::uint8_t*>(info)[offset];
-}
-
-std::int32_t info_int(const info::unitinf_t* info, std::size_t offset) {
-  if (info == nullptr || offset + 4 > sizeof(info::unitinf_t)) return 0;
-  std::int32_t value;
-  std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(info) + offset, sizeof value);
-  return value;
 }
 
 // object_t
@@ -374,17 +361,6 @@ free_cell_t find_free_cell(const mover_t& mover, const unit_t& unit, grid_point_
       if (accepts(cell)) return {cell, true};
   }
   return {{area.x0, area.z0}, false};
-}
-
-}  // namespace velkor::battle::unit
-
-namespace velkor::battle::unit {
-
-double info_float(const info::unitinf_t* info, std::size_t offset) {
-  if (info == nullptr || offset + 4 > sizeof(info::unitinf_t)) return 0.0;
-  float value;
-  std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(info) + offset, sizeof value);
-  return static_cast<double>(value);
 }
 
 }  // namespace velkor::battle::unit
