@@ -11,16 +11,26 @@
 
 namespace {
 
+// FramePlacesOnly, its kept answer read here: every model is asked every frame.
+bool FramePlacesOnly(const CModel& model, uint32_t generation) {
+  const SModelPassCache& cache = model.passCache;
+  if (cache.framePlacesOnlyGeneration == generation && cache.framePlacesOnlyObject == model.object &&
+      !model.object->controller)
+    return cache.framePlacesOnly;
+  return model.FramePlacesOnly();
+}
+
 // Of the visible models sharing an object whose frame only places its frames, the last in the
 // list places them and the others leave them: each placing replaces the one before it, and
 // nothing in between reads them.
 void FindLastPlacers(const std::vector<CModel*>& models) {
   static uint32_t walks = 0;
   if (++walks == 0) walks = 1;
+  const uint32_t generation = ModelLayerState().recordsGeneration;
   for (auto it = models.rbegin(); it != models.rend(); ++it) {
     CModel& model = **it;
     model.passCache.placesFrames = true;
-    if (!(model.flags & CModel::kFlagVisible) || !model.object || !model.FramePlacesOnly()) continue;
+    if (!(model.flags & CModel::kFlagVisible) || !model.object || !FramePlacesOnly(model, generation)) continue;
     SModelInfo* info = model.object->modelInfo.get();
     if (info == nullptr) continue;
     if (info->placingWalk == walks) model.passCache.placesFrames = false;
@@ -37,10 +47,26 @@ int DrawModels(CFieldMap* map, double dt) {
   FindLastPlacers(models);
   {
     const SkinningBatch batch;
+    // Only the last model's frame decides the visit left behind: a model drawn unplaced runs no
+    // callback that reads it.
+    const CModel* lastUnplaced = nullptr;
+    double frameTime = 0.0;
     for (CModel* model : models) {
-      if (!(model->flags & CModel::kFlagVisible)) continue;
-      if (model->passCache.placesFrames) model->Draw(map, dt);
-      else model->DrawUnplaced(map, dt);
+      // A model without an object has no frame.
+      if (!(model->flags & CModel::kFlagVisible) || model->object == nullptr) continue;
+      if (model->passCache.placesFrames) {
+        model->Draw(map, dt);
+        lastUnplaced = nullptr;
+      } else {
+        frameTime = model->AdvanceUnplaced(dt);
+        lastUnplaced = model;
+      }
+    }
+    if (lastUnplaced != nullptr) {
+      SModelVisit& visit = ModelLayerState().visit;
+      visit.context = map;
+      visit.mask = 0xFFFFFFFF;
+      visit.frameTime = frameTime;
     }
   }
   if (ModelLayerState().sublayerRangesStale) UpdateModelSublayerRanges();

@@ -45,9 +45,10 @@ class alignas(16) CModel {
   // Advances the clock and the animation, places the frames, queues the skins and runs the
   // subsets' per-frame callbacks.
   HRESULT Draw(void* context, double dt);
-  // Draw without placing the frames or walking the containers, for a model whose frame does
-  // nothing else (FramePlacesOnly) and whose object another model places after it.
-  HRESULT DrawUnplaced(void* context, double dt);
+  // Draw's clock and animation step alone, for a model whose frame does nothing else
+  // (FramePlacesOnly) and whose object another model places after it: no frames placed, no
+  // containers walked and no visit set. The frame time Draw would have set the visit to.
+  double AdvanceUnplaced(double dt);
   // True when the model's frame, the clock aside, only places its frames: its object has no
   // animation controller, no skinned container and no record with a per-frame callback.
   bool FramePlacesOnly() const;

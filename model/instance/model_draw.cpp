@@ -61,7 +61,8 @@ double AdvanceClock(CModel& model, double dt) {
   } else {
     model.clock += dt * model.speed;
   }
-  model.object->Advance(step);
+  // Only an animation controller is advanced, and most objects have none.
+  if (model.object->controller) model.object->Advance(step);
   return step;
 }
 
@@ -88,12 +89,7 @@ bool CModel::FramePlacesOnly() const {
   return cache.framePlacesOnly;
 }
 
-HRESULT CModel::DrawUnplaced(void* context, double dt) {
-  if (!object) return E_FAIL;
-  const double step = AdvanceClock(*this, dt);
-  SetVisit(context, step * speed);
-  return S_OK;
-}
+double CModel::AdvanceUnplaced(double dt) { return AdvanceClock(*this, dt) * speed; }
 
 HRESULT CModel::Draw(void* context, double dt) {
   if (!object) return E_FAIL;

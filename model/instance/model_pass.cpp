@@ -159,15 +159,20 @@ int DrawModelsPass(int32_t group, int32_t sublayer, uint32_t mask, void* passCon
   const bool everyModel = group < 0 || group >= kModelDrawGroups;
   const uint32_t groupBit = everyModel ? 0 : 1u << group;
   auto drawAll = [&](int32_t layer) {
-    // Records change group only in the callbacks that drawing a model runs.
+    // Records change group, and models come and go, only in the callbacks that drawing a model
+    // runs.
     uint32_t generation = ModelLayerState().recordsGeneration;
-    for (size_t i = 0; i < models.size(); ++i) {
-      CModel& model = *models[i];
+    CModel* const* list = models.data();
+    size_t count = models.size();
+    for (size_t i = 0; i < count; ++i) {
+      CModel& model = *list[i];
       if (!(model.flags & CModel::kFlagPassDrawn)) continue;
       if (!everyModel && !model.passCallback && !(GroupsHeld(model, layer, generation) & groupBit)) continue;
       if (!InViewOfWalk(model)) continue;
       model.DrawPassInView(group, layer, mask, passContext);
       generation = ModelLayerState().recordsGeneration;
+      list = models.data();
+      count = models.size();
     }
   };
   if (sublayer != kEverySublayer) {
