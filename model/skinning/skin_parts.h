@@ -10,7 +10,7 @@
 class SkinParts {
  public:
   // A part holds about this many vertices; a skin of fewer than two parts' worth is not cut.
-  static constexpr uint32_t kVerticesPerPart = 4096;
+  static constexpr uint32_t kVerticesPerPart = 2048;
 
   // The parts of `skin`; none when it is too small to cut or a part cannot be made.
   static SkinParts Cut(ID3DXSkinInfo* skin);

@@ -206,7 +206,7 @@ enum class Influences {
   TwiceOverTheFirstPart,
 };
 
-// A skinned strip of 12,411 vertices (three parts' worth) with positions and normals of uneven
+// A skinned strip of 12,411 vertices (six parts' worth) with positions and normals of uneven
 // values, on bones a, b and c chained below the root, made by the loader's hook.
 class LargeSkinned {
  public:
@@ -356,6 +356,39 @@ TEST_F(LargeSkinTest, ALargeSkinWrittenByTheWorkersIsTheSameToTheBitAsOneWritten
       EXPECT_TRUE(byWorkers.Written() == whole.Written()) << angle;
     }
     EXPECT_EQ(byWorkers.object()->refCount, 1) << "the jobs let their object go";
+  }
+}
+
+// Several large skins in one batch: more parts than workers, splits of several containers in
+// progress at once, and the batch's end watching the last parts or taking some itself.
+TEST_F(LargeSkinTest, LargeSkinsQueuedTogetherAreWrittenToTheBitWhateverTheWorkers) {
+  const Influences kinds[] = {Influences::InOrder, Influences::Reversed, Influences::InOrder, Influences::Reversed};
+  for (const int workers : {1, 2, 4}) {
+    SCOPED_TRACE(testing::Message() << workers << " workers");
+    ShutdownModelObjects();
+    OverrideSkinningWorkerCount(workers);
+    std::vector<std::unique_ptr<LargeSkinned>> whole, byWorkers;
+    for (const Influences kind : kinds) {
+      whole.push_back(std::make_unique<LargeSkinned>(kind));
+      byWorkers.push_back(std::make_unique<LargeSkinned>(kind));
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    for (float angle : {0.4f, -0.9f, 1.3f}) {
+      for (size_t i = 0; i < whole.size(); ++i) {
+        whole[i]->Pose(angle + 0.1f * static_cast<float>(i));
+        byWorkers[i]->Pose(angle + 0.1f * static_cast<float>(i));
+        ASSERT_EQ(SkinMeshContainerNow(whole[i]->mesh()), S_OK);
+      }
+      {
+        SkinningBatch batch;
+        for (const auto& figure : byWorkers) ASSERT_EQ(QueueSkinningJob(figure->object(), figure->mesh()), S_OK);
+      }
+      EXPECT_FALSE(SkinningJobsPending());
+      EXPECT_EQ(SkinningWorkerCount(), static_cast<uint32_t>(workers));
+      for (size_t i = 0; i < whole.size(); ++i)
+        EXPECT_TRUE(byWorkers[i]->Written() == whole[i]->Written()) << "skin " << i << " at " << angle;
+    }
+    for (const auto& figure : byWorkers) EXPECT_EQ(figure->object()->refCount, 1) << "the jobs let their object go";
   }
 }
 
