@@ -40,10 +40,10 @@ void SkinningPool::MarkBusy(D3DMesh* mesh) {
 void SkinningPool::MarkDone(D3DMesh* mesh) {
   const BusySet::iterator found = busy.find(mesh);
   if (found != busy.end()) spareBusy_.push_back(busy.extract(found));
-  if (Done()) WakeFinisher();
 }
 
 void SkinningPool::WakeFinisher() {
+  finisherSignals.fetch_add(1, std::memory_order_release);
   if (finishersWaiting > 0) finisherWake.set();
 }
 

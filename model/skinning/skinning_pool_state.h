@@ -61,7 +61,8 @@ struct SkinningPool {
   bool HasWork() const;
   // Nothing queued and nothing being skinned.
   bool Done() const { return jobs.empty() && busy.empty(); }
-  // Wakes a thread waiting at a batch's end: work it may take was handed out, or all is done.
+  // Wakes a thread waiting at a batch's end: work it may take was handed out, the last work was
+  // handed out or a skin ended after it, or all is done.
   void WakeFinisher();
 
   platform::sync::RecursiveLock& lock;
@@ -88,9 +89,14 @@ struct SkinningPool {
   // means some worker was woken but has not had a processor yet: the thread waiting at the batch's
   // end then skins jobs itself instead of waiting for it.
   uint32_t awake = 0;
-  // Threads waiting at a batch's end for a change (work handed out, or everything done).
+  // Threads waiting at a batch's end for a change (work handed out, a skin ended with nothing left
+  // to hand out, or everything done).
   uint32_t finishersWaiting = 0;
   platform::sync::Event finisherWake{true, false};
+  // Counts those changes, so that a thread at a batch's end can watch for them without the lock.
+  std::atomic<uint32_t> finisherSignals{0};
+  // Skins and parts being written now.
+  uint32_t skinning = 0;
   // Drawing batches whose jobs were waited for; dates the cuts.
   uint64_t finishedBatches = 0;
   CutMap cuts;

@@ -54,6 +54,22 @@ void LogUnavailable() {
   LogPrintf("%s: %s", "QueueSkinningJob", "the skinning workers cannot be started; skinning on the calling thread");
 }
 
+// How long the thread ending a batch watches the last skins in progress before it sleeps: about
+// twice what a part of a large skin takes on its own processor. A watch that saw nothing in that
+// time met skins held up by a loaded machine: the thread then sleeps for the rest of the batch, so
+// as not to keep a processor from them.
+constexpr uint64_t kFinisherWatchMicroseconds = 100;
+
+// Waits without sleeping until `signals` moves on from `seen` (true) or the watch time passes.
+bool WatchForSignal(const std::atomic<uint32_t>& signals, uint32_t seen) {
+  const uint64_t until = platform::sync::SteadyMicroseconds() + kFinisherWatchMicroseconds;
+  for (uint32_t spins = 1;; ++spins) {
+    if (signals.load(std::memory_order_acquire) != seen) return true;
+    if (spins % 64 == 0 && platform::sync::SteadyMicroseconds() >= until) return false;
+    platform::sync::SpinPause();
+  }
+}
+
 }  // namespace
 
 uint32_t SkinningWorkerCountFor(int processors) {
@@ -128,8 +144,20 @@ void FinishSkinningJobs() {
     pool.idle[i]->reset();
     pool.go[i]->set();
   }
+  // Read once: the affinity of the drawing thread does not change while it draws.
+  static const uint32_t processors = platform::sync::ProcessorsAvailable();
+  bool watchedInVain = false;
   while (!pool.Done()) {
     if (pool.awake < pool.workers.size() && SkinOneUnit(pool, palette, held)) continue;
+    // Only skins in progress are left, and a processor is free for watching them end: waking
+    // from a sleep would cost more than the rest of the work.
+    if (!watchedInVain && !pool.HasWork() && pool.skinning < processors) {
+      const uint32_t seen = pool.finisherSignals.load(std::memory_order_acquire);
+      pool.lock.unlock();
+      watchedInVain = !WatchForSignal(pool.finisherSignals, seen);
+      pool.lock.lock();
+      continue;
+    }
     pool.finisherWake.reset();
     ++pool.finishersWaiting;
     pool.lock.unlock();

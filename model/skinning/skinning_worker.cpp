@@ -54,6 +54,20 @@ SkinningPool::CutSkin* MakeCut(SkinningPool& pool, ID3DXSkinInfo* skin) {
   return &kept->second;
 }
 
+// Under the lock: a skin or part was taken. The thread at a batch's end hears of the last one
+// handed out, so that it can watch for the end instead of sleeping through it.
+void StartUnit(SkinningPool& pool) {
+  ++pool.skinning;
+  if (!pool.HasWork()) pool.WakeFinisher();
+}
+
+// Under the lock: a skin or part was written. With nothing left to hand out, the thread at a
+// batch's end hears of it: the end is near, or has come.
+void EndUnit(SkinningPool& pool) {
+  --pool.skinning;
+  if (!pool.HasWork()) pool.WakeFinisher();
+}
+
 // Under the lock: one more part of `mesh`'s split is written; the last one unlocks the buffers,
 // frees the container for another job and lets its object go.
 void FinishPart(SkinningPool& pool, D3DMesh* mesh) {
@@ -78,6 +92,7 @@ bool SkinSplitPart(SkinningPool& pool, std::vector<D3DXMATRIX>& palette) {
   SkinningPool::Split* split = pool.SplitWithPartsLeft();
   if (!split) return false;
   const uint32_t part = split->nextPart++;
+  StartUnit(pool);
   D3DMesh* mesh = split->mesh;
   const SkinParts& parts = split->cut->parts;
   const void* source = split->source;
@@ -87,6 +102,7 @@ bool SkinSplitPart(SkinningPool& pool, std::vector<D3DXMATRIX>& palette) {
   if (SUCCEEDED(FillSkinPalette(mesh, palette))) parts.Apply(part, palette.data(), source, destination);
   pool.lock.lock();
   FinishPart(pool, mesh);
+  EndUnit(pool);
   return true;
 }
 
@@ -137,6 +153,7 @@ bool SkinOneUnit(SkinningPool& pool, std::vector<D3DXMATRIX>& palette, ObjectRef
   pool.MarkBusy(mesh);
   held = std::move(job->second);
   pool.EraseJob(job);
+  StartUnit(pool);
   ID3DXSkinInfo* skin = mesh->pSkinInfo;
   const bool large = skin->GetNumVertices() >= 2 * SkinParts::kVerticesPerPart;
   SkinningPool::CutSkin* cut = large ? UseKeptCut(pool, skin) : nullptr;
@@ -144,6 +161,7 @@ bool SkinOneUnit(SkinningPool& pool, std::vector<D3DXMATRIX>& palette, ObjectRef
   if (large && !cut) cut = MakeCut(pool, skin);
   if (cut && cut->parts.size() >= 2 && SkinInParts(pool, mesh, *cut, held, palette)) {
     pool.lock.lock();
+    EndUnit(pool);
     return true;
   }
   SkinMeshContainer(mesh, palette);
@@ -153,6 +171,7 @@ bool SkinOneUnit(SkinningPool& pool, std::vector<D3DXMATRIX>& palette, ObjectRef
   // The last reference may go here: the object's destruction takes the model lock inside
   // this one.
   held.reset();
+  EndUnit(pool);
   return true;
 }
 

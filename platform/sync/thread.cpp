@@ -1,5 +1,8 @@
 #include "platform/sync/thread.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <system_error>
@@ -34,6 +37,13 @@ void SleepThread(uint32_t milliseconds) {
 uint64_t SteadyMicroseconds() {
   const auto since = std::chrono::steady_clock::now().time_since_epoch();
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
+}
+
+uint32_t ProcessorsAvailable() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<uint32_t>(std::max(1, CPU_COUNT(&set)));
 }
 
 }  // namespace platform::sync

@@ -32,6 +32,9 @@ void SleepThread(uint32_t milliseconds);
 // A steady count of microseconds from an unspecified start, for bounding busy waits.
 uint64_t SteadyMicroseconds();
 
+// The processors the calling thread may run on, at least 1.
+uint32_t ProcessorsAvailable();
+
 // One step of a busy wait: tells the processor the thread spins, without giving it up.
 inline void SpinPause() {
 #if defined(__x86_64__) || defined(__i386__)

@@ -1,13 +1,18 @@
 #include "platform/sync/event.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <vector>
+
+#include "platform/sync/thread.h"
 
 namespace ps = platform::sync;
 
@@ -139,4 +144,30 @@ TEST(SyncEvent, EmptyOrNullListsFail) {
   ps::Event event(true, true);
   EXPECT_EQ(ps::WaitForEvents({}, false, 0), ps::kWaitFailed);
   EXPECT_EQ(ps::WaitForEvents({&event, nullptr}, true, 0), ps::kWaitFailed);
+}
+
+// The skinning pool sizes its waits by the processors it may use, which a pinned process has
+// fewer of than the machine.
+TEST(SyncThread, ProcessorsAvailableCountsTheThreadsAffinityNotTheMachine) {
+  cpu_set_t start;
+  CPU_ZERO(&start);
+  ASSERT_EQ(sched_getaffinity(0, sizeof start, &start), 0);
+  std::vector<int> allowed;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &start)) allowed.push_back(cpu);
+  EXPECT_EQ(ps::ProcessorsAvailable(), allowed.size());
+  std::vector<uint32_t> seen;
+  std::thread pinned([&] {
+    for (size_t count = 1; count <= std::min<size_t>(2, allowed.size()); ++count) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      for (size_t i = 0; i < count; ++i) CPU_SET(allowed[i], &set);
+      if (sched_setaffinity(0, sizeof set, &set) != 0) return;
+      seen.push_back(ps::ProcessorsAvailable());
+    }
+  });
+  pinned.join();
+  const std::vector<uint32_t> expected =
+      allowed.size() >= 2 ? std::vector<uint32_t>{1, 2} : std::vector<uint32_t>{1};
+  EXPECT_EQ(seen, expected);
 }
