@@ -47,26 +47,13 @@ int DrawModels(CFieldMap* map, double dt) {
   FindLastPlacers(models);
   {
     const SkinningBatch batch;
-    // Only the last model's frame decides the visit left behind: a model drawn unplaced runs no
-    // callback that reads it.
-    const CModel* lastUnplaced = nullptr;
-    double frameTime = 0.0;
+    // The last visible model places its object's frames, so its frame leaves the visit as the
+    // frames of all of them would: a model drawn unplaced sets none.
     for (CModel* model : models) {
       // A model without an object has no frame.
       if (!(model->flags & CModel::kFlagVisible) || model->object == nullptr) continue;
-      if (model->passCache.placesFrames) {
-        model->Draw(map, dt);
-        lastUnplaced = nullptr;
-      } else {
-        frameTime = model->AdvanceUnplaced(dt);
-        lastUnplaced = model;
-      }
-    }
-    if (lastUnplaced != nullptr) {
-      SModelVisit& visit = ModelLayerState().visit;
-      visit.context = map;
-      visit.mask = 0xFFFFFFFF;
-      visit.frameTime = frameTime;
+      if (model->passCache.placesFrames) model->Draw(map, dt);
+      else model->AdvanceUnplaced(dt);
     }
   }
   if (ModelLayerState().sublayerRangesStale) UpdateModelSublayerRanges();

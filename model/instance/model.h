@@ -47,8 +47,8 @@ class alignas(16) CModel {
   HRESULT Draw(void* context, double dt);
   // Draw's clock and animation step alone, for a model whose frame does nothing else
   // (FramePlacesOnly) and whose object another model places after it: no frames placed, no
-  // containers walked and no visit set. The frame time Draw would have set the visit to.
-  double AdvanceUnplaced(double dt);
+  // containers walked and no visit set.
+  void AdvanceUnplaced(double dt);
   // True when the model's frame, the clock aside, only places its frames: its object has no
   // animation controller, no skinned container and no record with a per-frame callback.
   bool FramePlacesOnly() const;

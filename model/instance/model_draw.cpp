@@ -89,7 +89,7 @@ bool CModel::FramePlacesOnly() const {
   return cache.framePlacesOnly;
 }
 
-double CModel::AdvanceUnplaced(double dt) { return AdvanceClock(*this, dt) * speed; }
+void CModel::AdvanceUnplaced(double dt) { AdvanceClock(*this, dt); }
 
 HRESULT CModel::Draw(void* context, double dt) {
   if (!object) return E_FAIL;
