@@ -140,7 +140,7 @@ TEST_F(RealStartup, AFightAllocatesNothingPerWarmFrameWhileItWaitsAndABoundedCou
     phase = Phase::Done;
     win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
   };
-  whileRunning = [&](int call) {
+  whileRunning = [&](int) {
     if (phase == Phase::Done) return;
     battle::system_t* system = battle::current_system();
     if (system == nullptr) {
@@ -164,13 +164,16 @@ TEST_F(RealStartup, AFightAllocatesNothingPerWarmFrameWhileItWaitsAndABoundedCou
       case Phase::Idle:
         if (!newFrame) break;
         if (++inPhase > kIdleWarmFrames) idle->add(device.lastFrame);
-        if (inPhase == kIdleWarmFrames + kIdleCountedFrames) phase = Phase::Fight;
+        if (inPhase == kIdleWarmFrames + kIdleCountedFrames) {
+          phase = Phase::Fight;
+          // The turns are about what the battle and its view do: one frame in eight is drawn, as
+          // the frame driver's own skip leaves frames undrawn, and the software rasteriser no
+          // longer takes most of the test's time. A presented frame counts the undrawn ones
+          // before it.
+          DrawOneFrameIn(8);
+        }
         break;
       case Phase::Fight:
-        // The turns are about what the battle and its view do: one frame in eight is drawn, as
-        // the frame driver's own skip leaves frames undrawn, and the software rasteriser no
-        // longer takes most of the test's time.
-        real_startup::DrawOneFrameIn(call, 8);
         if (newFrame && turnsStruck > kWarmTurns) {
           fight->add(device.lastFrame);
           turns[turnsStruck - kWarmTurns - 1] += device.lastFrame;

@@ -64,6 +64,37 @@ inline win::INT_PTR StartLauncherShowOthers(win::Dialog* dialog) {
   return platform::imgui::RunModalDialog(dialog);
 }
 
+// Ends all but one frame in `n` after its update, as the frame driver's own skip ends them: the
+// frames are counted where they begin, since the timer that runs a test's steps may not fire
+// between two quick undrawn frames (one skip set from it left every other frame drawn).
+class FrameSkipper : public FrameDevice {
+ public:
+  void wrap(FrameDevice* inner, int n) {
+    inner_ = inner;
+    oneIn_ = n;
+  }
+
+  bool exists() override { return inner_->exists(); }
+  int32_t test_cooperative_level() override { return inner_->test_cooperative_level(); }
+  int32_t begin_scene() override {
+    if (frames_++ % oneIn_ != 0) skipDrawOnce = 1;
+    return inner_->begin_scene();
+  }
+  int32_t end_scene() override { return inner_->end_scene(); }
+  void clear_to_black() override { inner_->clear_to_black(); }
+  void set_overlay_states() override { inner_->set_overlay_states(); }
+  int32_t present() override { return inner_->present(); }
+  void reset() override { inner_->reset(); }
+  int32_t set_dialog_box_mode(bool on) override { return inner_->set_dialog_box_mode(on); }
+  void lock() override { inner_->lock(); }
+  void unlock() override { inner_->unlock(); }
+
+ private:
+  FrameDevice* inner_ = nullptr;
+  int oneIn_ = 1;
+  long frames_ = 0;
+};
+
 class RealStartup : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,6 +114,7 @@ class RealStartup : public ::testing::Test {
   void TearDown() override {
     win::KillTimer(static_cast<HWND>(nullptr), timer_);
     whileRunning = nullptr;
+    if (GetFrameDevice() == &skipper_) SetFrameDevice(nullptr);
   }
 
   // Runs the game to its end; false when it did not end within `seconds` (a loaded test machine
@@ -109,6 +141,16 @@ class RealStartup : public ::testing::Test {
   // The test's steps run before every frame, however quick the frames (the timer's shortest period).
   void TickEveryFrame() { win::SetTimer(nullptr, timer_, win::USER_TIMER_MINIMUM, Tick); }
 
+  // For a test that reads the game's state and not its pictures: from now on one frame in `n` is
+  // drawn (over the frame device in use), the others end after their update. The game's clock,
+  // update and input run as they do when it draws; the software rasteriser no longer takes most
+  // of a whole-game test's time.
+  void DrawOneFrameIn(int n) {
+    if (GetFrameDevice() == &skipper_) return;
+    skipper_.wrap(GetFrameDevice(), n);
+    SetFrameDevice(&skipper_);
+  }
+
   // For a test that reads the game's state and not its pictures: the player's settings turn the
   // field's shadows, reflection and glare off, so that the frames still drawn spare the software
   // rasteriser the stage's shadow and mirror passes.
@@ -125,6 +167,7 @@ class RealStartup : public ::testing::Test {
   test_support::TempFolder home;
   test_support::TempFolder program;
   uintptr_t timer_ = 0;
+  FrameSkipper skipper_;
 };
 
 // A player at the keyboard and mouse: each step gives its input (again every `retry` loop calls
@@ -230,14 +273,6 @@ inline void PlayThenClose(Player& player) {
     closed = true;
     win::PostMessage(mainWindow, kCloseNowMessage, 0, 0);
   };
-}
-
-// A test that reads the game's state and not its pictures draws the frame after one loop call in
-// `n`: the others end without drawing, as the frame driver's own skip ends them. The game's clock,
-// update and input run as they do when it draws; the software rasteriser no longer takes most of
-// a whole-game test's time. The skip lasts one frame: with TickEveryFrame, every loop call is one.
-inline void DrawOneFrameIn(int call, int n) {
-  if (call % n != 0) skipDrawOnce = 1;
 }
 
 inline bool TitleOnTopAndAwake() {

@@ -113,9 +113,11 @@ TEST_F(RealStartup, TheImpTheSageAndTheWitchCastTheirSpellsWithinAFewTurnsBeside
     battle::system_t* system = visit.battle(call);
     if (system == nullptr) return;
     // Nothing here reads a pixel: the battle draws one frame in 32.
-    if (!battleRunning) TickEveryFrame();
+    if (!battleRunning) {
+      TickEveryFrame();
+      DrawOneFrameIn(32);
+    }
     battleRunning = true;
-    real_startup::DrawOneFrameIn(call, 32);
     const std::shared_ptr<battle::main_t> node = system->controller.lock();
     const std::shared_ptr<battle::unit::unit_t> player = system->find_player_unit();
     if (!player || player->get_raw_hp() < 1.0) return visit.close();

@@ -157,9 +157,11 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
       return;
     }
     // Nothing here reads a pixel: the battle draws one frame in 32.
-    if (!battleSeen) TickEveryFrame();
+    if (!battleSeen) {
+      TickEveryFrame();
+      DrawOneFrameIn(32);
+    }
     battleSeen = true;
-    real_startup::DrawOneFrameIn(call, 32);
     lines = BattleLogLines(*system);
     const std::shared_ptr<battle::unit::unit_t> player = system->find_player_unit();
     std::map<std::int32_t, std::string> now;
