@@ -102,15 +102,10 @@ bool EffectParameter::Adopt(const EffectParameter& value) {
     texture_ = ComPtr<IDirect3DBaseTexture9>::Share(value.texture_.get());
     changed = true;
   }
-  const size_t count = std::min(words_.size(), value.words_.size());
-  uint32_t* to = words_.data();
-  const uint32_t* from = value.words_.data();
-  uint32_t differ = 0;
-  for (size_t i = 0; i < count; ++i) {
-    differ |= to[i] ^ from[i];
-    to[i] = from[i];
-  }
-  return changed || differ != 0;
+  const size_t bytes = std::min(words_.size(), value.words_.size()) * sizeof(uint32_t);
+  if (bytes == 0 || std::memcmp(words_.data(), value.words_.data(), bytes) == 0) return changed;
+  std::memcpy(words_.data(), value.words_.data(), bytes);
+  return true;
 }
 
 ParameterWrite EffectParameter::SetBytes(const void* data, uint32_t bytes) {
