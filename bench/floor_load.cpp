@@ -1,7 +1,8 @@
 // The sample battle's first floor set up as its battle script sets it up: the battle process
 // with a new system, the floor and its stratum, whose stage is thousands of small field parts.
 // Once without a device, as the battle's tests load it (every part fails its preparation), and
-// once on the headless device as the game loads it; the parts placed are counted.
+// once on the headless device as the game loads it; the parts placed are counted. The floor's
+// release, the battle's end that frees every part, is timed apart.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -68,6 +69,38 @@ void BM_SampleFirstFloorLoad(benchmark::State& state) {
   if (device) ShutdownModelObjects();
 }
 BENCHMARK(BM_SampleFirstFloorLoad)->ArgName("device")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SampleFirstFloorRelease(benchmark::State& state) {
+  const bool withDevice = state.range(0) != 0;
+  std::optional<bench_support::ScopedDevice> device;
+  if (withDevice) device.emplace(kDevice);
+  if ((device && !device->ok()) || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
+    state.SkipWithError("no headless device or no sample archive");
+    return;
+  }
+  const scene_test::ScopedFakes fakes;
+  int parts = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    parts = StartFirstFloor();
+    if (parts < 0) {
+      state.SkipWithError("the sample's first floor did not start");
+      break;
+    }
+    state.ResumeTiming();
+    EndFloor();
+  }
+  state.counters["parts_released"] = parts;
+  if (device) ShutdownModelObjects();
+}
+// Each release needs a load, which takes far longer than the release: a few iterations do.
+BENCHMARK(BM_SampleFirstFloorRelease)
+    ->ArgName("device")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -39,7 +39,8 @@ void UpdateModelSublayerRanges() {
   thread_local std::vector<D3DObject*> objects;
   objects.clear();
   for (CModel* model : ModelList()) {
-    if (model->object && model->object->modelInfo) objects.push_back(model->object);
+    D3DObject* object = model->object;
+    if (object && object->modelInfo && (objects.empty() || objects.back() != object)) objects.push_back(object);
   }
   std::sort(objects.begin(), objects.end(), std::less<D3DObject*>());
   objects.erase(std::unique(objects.begin(), objects.end()), objects.end());

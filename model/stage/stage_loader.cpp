@@ -1,6 +1,8 @@
 #include "model/stage/stage_loader.h"
 
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 #include "model/extension/field_extend.h"
 #include "model/extension/xfile_extend.h"
@@ -31,8 +33,25 @@ D3DXMATRIX Translation(const SStagePart& part) {
   return world;
 }
 
-bool LoadWithExtension(IStagePartSink& sink, const std::string& path, const D3DXMATRIX& world) {
-  const std::unique_ptr<CXFileExtend> extend = LoadXFileExtend(path.c_str());
+// The part files met in this load that have no extension file beside them: a stage places each
+// file hundreds of times and asks for its extension every time. Extension files that exist are
+// read again each time, with whatever they report.
+class CExtensionLookup {
+ public:
+  std::unique_ptr<CXFileExtend> Load(const std::string& path) {
+    if (without_.contains(path)) return nullptr;
+    std::unique_ptr<CXFileExtend> extend = LoadXFileExtend(path.c_str());
+    if (!extend) without_.insert(path);
+    return extend;
+  }
+
+ private:
+  std::unordered_set<std::string> without_;
+};
+
+bool LoadWithExtension(IStagePartSink& sink, CExtensionLookup& extensions, const std::string& path,
+                       const D3DXMATRIX& world) {
+  const std::unique_ptr<CXFileExtend> extend = extensions.Load(path);
   return sink.LoadPart(path.c_str(), extend.get(), world);
 }
 
@@ -44,6 +63,7 @@ bool LoadStageModels(SStageWork& work, const SStageGrid& grid, const velkor::Xor
   // sub-layer ranges are taken once all are placed rather than after each.
   const platform::xfile::XFileParseCache parses;
   const SublayerRangesBatch ranges;
+  CExtensionLookup extensions;
   bool complete = LoadSettings(*work.setting, StageSettingsPath(folder, name));
   const SStageLayout layout = LayOutStage(grid, FindStageFiles(folder, name), random, mode, field_options);
   complete = complete && layout.complete;
@@ -55,17 +75,17 @@ bool LoadStageModels(SStageWork& work, const SStageGrid& grid, const velkor::Xor
     if (part.piece == EStagePiece::Water) {
       if (water_path.empty()) {
         water_path = StagePartPath(folder, name, part.piece, part.number, part.letter);
-        water_extend = LoadXFileExtend(water_path.c_str());
+        water_extend = extensions.Load(water_path);
       }
       work.parts->LoadPart(water_path.c_str(), water_extend.get(), world);
       continue;
     }
-    if (LoadWithExtension(*work.parts, StagePartPath(folder, name, part.piece, part.number, part.letter), world))
-      continue;
+    const std::string path = StagePartPath(folder, name, part.piece, part.number, part.letter);
+    if (LoadWithExtension(*work.parts, extensions, path, world)) continue;
     complete = false;
     if (part.piece == EStagePiece::Passage)
-      LoadWithExtension(*work.parts, StagePartPath(folder, name, EStagePiece::Passage, kStagePassageFallback, 'a'),
-                        world);
+      LoadWithExtension(*work.parts, extensions,
+                        StagePartPath(folder, name, EStagePiece::Passage, kStagePassageFallback, 'a'), world);
   }
   return complete;
 }

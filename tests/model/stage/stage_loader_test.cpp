@@ -24,6 +24,7 @@ struct LoadedPart {
   const CXFileExtend* extend;
   float x;
   float z;
+  size_t extend_entries;  // read while the extension lives
 };
 
 class RecordingSink : public IStagePartSink {
@@ -31,7 +32,7 @@ class RecordingSink : public IStagePartSink {
   bool LoadPart(const char* path, CXFileExtend* extend, const D3DXMATRIX& world) override {
     // Paths lie below the program folder; the part from "mesh" on names the file.
     const std::string name = std::string(path).substr(std::string(path).find("mesh\\"));
-    loads.push_back({name, extend, world._41, world._43});
+    loads.push_back({name, extend, world._41, world._43, extend ? extend->entries.size() : 0});
     return failing.count(name) == 0;
   }
   std::vector<LoadedPart> loads;
@@ -121,6 +122,28 @@ TEST_F(StageLoaderTest, FailedPassagePieceFallsBackToPiece05AndMarksTheStageInco
   sink.loads.clear();
   sink.failing = {"mesh\\map\\STG\\TST_water01a.x"};
   EXPECT_TRUE(Load(stage_test::GridOf({"#####", "#1=1#", "#####"})));
+}
+
+// A part file is placed many times; its extension file is read for every placement, and a part
+// without one gets none every time.
+TEST_F(StageLoaderTest, EveryPlacementOfAPartGetsItsOwnExtensionOrNone) {
+  Write("TST_env.txt", "@specular\n");
+  for (const char* name : {"TST_05a.x", "TST_14a.x"}) Write(name);
+  Write("TST_05a.txt", "@texture floor.png\n@scroll 0 0.5\n");
+  EXPECT_TRUE(Load(stage_test::GridOf({"####", "#11#", "####"})));
+  int floors = 0, fillers = 0;
+  for (const LoadedPart& part : sink.loads) {
+    if (part.path == "mesh\\map\\STG\\TST_05a.x") {
+      ++floors;
+      EXPECT_NE(part.extend, nullptr);
+      EXPECT_EQ(part.extend_entries, 1u);
+    } else {
+      ++fillers;
+      EXPECT_EQ(part.extend, nullptr) << part.path;
+    }
+  }
+  EXPECT_EQ(floors, 2);
+  EXPECT_GT(fillers, 100);
 }
 
 }  // namespace stage_loader_test
