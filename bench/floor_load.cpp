@@ -45,7 +45,9 @@ void EndFloor() {
   battle::config().reset();
 }
 
-void BM_SampleFirstFloorLoad(benchmark::State& state) {
+// Loads and releases the sample's first floor over and over, timing either the loads or the
+// releases.
+void RunSampleFirstFloor(benchmark::State& state, bool timeTheRelease) {
   const bool withDevice = state.range(0) != 0;
   std::optional<bench_support::ScopedDevice> device;
   if (withDevice) device.emplace(kDevice);
@@ -56,43 +58,29 @@ void BM_SampleFirstFloorLoad(benchmark::State& state) {
   const scene_test::ScopedFakes fakes;
   int parts = 0;
   for (auto _ : state) {
+    if (timeTheRelease) state.PauseTiming();
     parts = StartFirstFloor();
     if (parts < 0) {
       state.SkipWithError("the sample's first floor did not start");
       break;
     }
-    state.PauseTiming();
-    EndFloor();
-    state.ResumeTiming();
+    if (timeTheRelease) {
+      state.ResumeTiming();
+      EndFloor();
+    } else {
+      state.PauseTiming();
+      EndFloor();
+      state.ResumeTiming();
+    }
   }
-  state.counters["parts_placed"] = parts;
+  state.counters[timeTheRelease ? "parts_released" : "parts_placed"] = parts;
   if (device) ShutdownModelObjects();
 }
+
+void BM_SampleFirstFloorLoad(benchmark::State& state) { RunSampleFirstFloor(state, false); }
 BENCHMARK(BM_SampleFirstFloorLoad)->ArgName("device")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SampleFirstFloorRelease(benchmark::State& state) {
-  const bool withDevice = state.range(0) != 0;
-  std::optional<bench_support::ScopedDevice> device;
-  if (withDevice) device.emplace(kDevice);
-  if ((device && !device->ok()) || !bench_support::MountSampleArchive(MARROWEN_SAMPLE_PAK)) {
-    state.SkipWithError("no headless device or no sample archive");
-    return;
-  }
-  const scene_test::ScopedFakes fakes;
-  int parts = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    parts = StartFirstFloor();
-    if (parts < 0) {
-      state.SkipWithError("the sample's first floor did not start");
-      break;
-    }
-    state.ResumeTiming();
-    EndFloor();
-  }
-  state.counters["parts_released"] = parts;
-  if (device) ShutdownModelObjects();
-}
+void BM_SampleFirstFloorRelease(benchmark::State& state) { RunSampleFirstFloor(state, true); }
 // Each release needs a load, which takes far longer than the release: a few iterations do.
 BENCHMARK(BM_SampleFirstFloorRelease)
     ->ArgName("device")
