@@ -15,9 +15,12 @@ using effect_render::rgb_t;
 
 class FxFirePixels : public ::testing::Test {
  protected:
-  // The picture of id 60 at `time` s; empty on failure (reported).
+  // The picture of id 60 at `time` s; empty on failure (reported). The tool's exit leak check is
+  // left out: on a fresh machine the sanitizer's tracer faulted on a driver's thread-local block
+  // at the end of this render.
   platform::image::Image Render(const std::string& time) {
-    return effect_render::Render(folder_, "60", "fire.png", {"--time", time, "--scale", "6"});
+    return effect_render::Render(folder_, "60", "fire.png", {"--time", time, "--scale", "6"},
+                                 effect_render::leak_check_t::off);
   }
 
 
