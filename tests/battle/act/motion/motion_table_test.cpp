@@ -372,9 +372,7 @@ act::motion_map_t MotionsWithTime(double time) {
   constexpr double kMarker = 1234.56789012345;
   folder.write("btMotion.json", R"({"587202561": {"0": [0, null, [512, 1234.56789012345], [3, "a"], [128]]}})");
   const std::filesystem::path packed = folder.path() / "btMotion.dat";
-  const test_support::ProgramRun run = test_support::RunDataTool(
-      {"tree", "encode", (folder.path() / "btMotion.json").string(), packed.string()}, folder.path());
-  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(act_test::EncodeTree((folder.path() / "btMotion.json").string(), packed.string()), 0);
   std::ifstream in(packed, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
