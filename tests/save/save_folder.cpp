@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
+#include <vector>
 
 #include "platform/codepage/file_names.h"
 #include "platform/image/image.h"
@@ -39,12 +39,18 @@ std::filesystem::path SaveFolderTest::BodyFile(int slot) { return Native(save::G
 std::filesystem::path SaveFolderTest::PictureFile(int slot) { return Native(save::GetSaveFilePath(1, slot, L".bmp")); }
 
 std::string SaveFolderTest::ReadBytes(const std::filesystem::path& path) {
-  // Read whole by the stream library: a character at a time, unoptimised, a slot of a megabyte
-  // took a tenth of a second.
+  // Read in large blocks into a string of the file's size: a character at a time, unoptimised, a
+  // slot of a megabyte took a tenth of a second, and through a string stream it still grew and
+  // copied the string many times, each time into fresh pages under the sanitizer.
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  std::string bytes;
+  std::error_code unknown;
+  const std::uintmax_t size = std::filesystem::file_size(path, unknown);
+  if (!unknown) bytes.reserve(static_cast<size_t>(size));
+  std::vector<char> block(1 << 16);
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+    bytes.append(block.data(), static_cast<size_t>(in.gcount()));
+  return bytes;
 }
 
 void SaveFolderTest::WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
