@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -56,13 +57,19 @@ Map Build(uint32_t key, const random_seed128_t& seed) {
 
 // Everything the floor is made of, as one comparable text.
 std::string Picture(Map& map) {
+  // Written into one string without a temporary a tile: the sanitizer's allocations made the
+  // pictures cost more than the floors they compared.
   std::string text;
-  for (const std::string& line : map.DumpLines()) text += line + "\n";
-  for (const Map::Tip& tip : map.tiles) text += std::to_string(tip.cell) + ":" + std::to_string(tip.kind) + ":" +
-                                                std::to_string(tip.room) + (tip.drawn ? "d " : " ");
+  for (const std::string& line : map.DumpLines()) (text += line) += '\n';
+  char tile[48];
+  for (const Map::Tip& tip : map.tiles) {
+    const int length = std::snprintf(tile, sizeof tile, "%d:%d:%d%s", static_cast<int>(tip.cell),
+                                     static_cast<int>(tip.kind), static_cast<int>(tip.room), tip.drawn ? "d " : " ");
+    text.append(tile, static_cast<std::size_t>(length));
+  }
   std::vector<std::uint8_t> snapshot;
   map.WriteSnapshot(snapshot);
-  text.append(snapshot.begin(), snapshot.end());
+  text.append(reinterpret_cast<const char*>(snapshot.data()), snapshot.size());
   return text;
 }
 
