@@ -34,12 +34,13 @@ std::vector<std::string> NormalWords(const std::string& line, bool description) 
 }
 
 void ExpectDescriptionRefused(const std::filesystem::path& folder, const std::vector<std::string>& command,
-                              const std::string& text, const std::string& reason, const std::string& output) {
+                              const std::string& text, const std::string& reason, const std::string& output,
+                              const DataToolRunner& runner) {
   std::ofstream(folder / "bad.txt", std::ios::binary | std::ios::trunc) << text;
   std::vector<std::string> arguments = command;
   arguments.push_back((folder / "bad.txt").string());
   arguments.push_back(output);
-  const ProgramRun run = RunDataTool(arguments, folder, folder / "home");
+  const ProgramRun run = runner ? runner(arguments) : RunDataTool(arguments, folder, folder / "home");
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("bad.txt:" + reason), std::string::npos) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

@@ -20,6 +20,7 @@
 #include "tests/support/description_words.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/tool_command.h"
 
 namespace {
 
@@ -330,10 +331,14 @@ TEST_F(ArticulatedTool, ABadDescriptionFailsNamingItsLineAndWritesNothing) {
       {"bone p", "4: not understood"},
       {"", "the figure names no image"},
   };
+  // The first case runs the program; the others run its command in this process.
+  bool first = true;
   for (const auto& bad : cases) {
     SCOPED_TRACE(bad.lines);
     test_support::ExpectDescriptionRefused(folder_.path(), {"articulated", "write"}, start + bad.lines + "\n",
-                                           bad.reason, Path("bad"));
+                                           bad.reason, Path("bad"),
+                                           first ? test_support::DataToolRunner() : tools_test::RunCommand);
+    first = false;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/tool_command.h"
 #include "tests/support/fld_file.h"
 
 namespace {
@@ -23,6 +24,12 @@ class FldTool : public ::testing::Test {
     std::vector<std::string> all = {"fld"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     return test_support::RunDataTool(all, folder_.path(), folder_.path() / "home");
+  }
+  // The same command run in this process.
+  test_support::ProgramRun Command(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> all = {"fld"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return tools_test::RunCommand(all);
   }
 
   test_support::TempFolder folder_;
@@ -101,9 +108,11 @@ TEST_F(FldTool, PackRefusesALineThatIsNotOneRecordWithItsNumber) {
       {"00000001 00000002 00000003", "no index"},
       {"0: 00000001 0000000g 00000003", "not hex"},
   };
+  // The first case runs the program; the others run its command in this process.
   for (const Case& c : cases) {
     folder_.write("race.txt", "0: 00010020 00000005 deadbeef\n\n" + c.line + "\n");
-    const test_support::ProgramRun run = Run({"pack", "btRaceNo", Path("race.txt"), Path("race.dat")});
+    const std::vector<std::string> pack = {"pack", "btRaceNo", Path("race.txt"), Path("race.dat")};
+    const test_support::ProgramRun run = &c == &cases[0] ? Run(pack) : Command(pack);
     EXPECT_EQ(run.exit_code, 1) << c.why;
     EXPECT_THAT(run.err, HasSubstr("race.txt:3: not one record of btRaceNo (12 bytes)")) << c.why;
   }

@@ -9,6 +9,7 @@
 
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/tool_command.h"
 
 namespace {
 
@@ -19,13 +20,15 @@ class FxSharedSampleModels : public ::testing::Test {
   test_support::ProgramRun Run(const std::vector<std::string>& args) const {
     return test_support::RunDataTool(args, folder_.path(), folder_.path() / "home");
   }
-  std::string Dump(const std::string& description, const std::string& encoding) const {
+  // Through the program, or through its command in this process.
+  std::string Dump(const std::string& description, const std::string& encoding, bool program) const {
     const std::string out = (folder_.path() / "model.x").string();
     std::vector<std::string> write{"xfile", "write", description, out};
     if (!encoding.empty()) write.push_back(encoding);
-    const auto written = Run(write);
+    const auto written = program ? Run(write) : tools_test::RunCommand(write);
     EXPECT_EQ(written.exit_code, 0) << written.err;
-    const auto dumped = Run({"xfile", "dump", out});
+    const std::vector<std::string> dump{"xfile", "dump", out};
+    const auto dumped = program ? Run(dump) : tools_test::RunCommand(dump);
     EXPECT_EQ(dumped.exit_code, 0) << dumped.err;
     return dumped.out;
   }
@@ -60,9 +63,10 @@ TEST_F(FxSharedSampleModels, EveryDescriptionDumpsTheSameInEveryEncoding) {
   for (const sample_model_t& model : kModels) {
     SCOPED_TRACE(model.description);
     const std::string description = std::string(MARROWEN_SAMPLE_MODELS) + "/effect/" + model.description;
-    const std::string text = Dump(description, "");
-    EXPECT_EQ(Dump(description, "--binary"), text);
-    EXPECT_EQ(Dump(description, "--compressed"), text);
+    // The first model's plain text goes through the program, the rest through its command.
+    const std::string text = Dump(description, "", &model == &kModels[0]);
+    EXPECT_EQ(Dump(description, "--binary", false), text);
+    EXPECT_EQ(Dump(description, "--compressed", false), text);
     EXPECT_THAT(text, HasSubstr(std::string("mesh ") + model.mesh + " root"));
     EXPECT_EQ(Count(text, "\nset "), static_cast<size_t>(model.sets));
   }

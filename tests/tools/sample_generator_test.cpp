@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/tool_command.h"
 
 namespace {
 
@@ -21,10 +23,13 @@ uint32_t U32At(const std::string& bytes, size_t at) {
 
 class SampleGenerator : public ::testing::Test {
  protected:
-  test_support::ProgramRun Run(const std::string& command, const std::string& description) const {
+  // Through the program, or through its command in this process.
+  test_support::ProgramRun Run(const std::string& command, const std::string& description, bool program = true) const {
     folder_.write("in.txt", description);
-    return test_support::RunDataTool({command, (folder_.path() / "in.txt").string(), (folder_.path() / "out").string()},
-                                     folder_.path(), folder_.path() / "home");
+    const std::vector<std::string> arguments = {command, (folder_.path() / "in.txt").string(),
+                                                (folder_.path() / "out").string()};
+    if (!program) return tools_test::RunCommand(arguments);
+    return test_support::RunDataTool(arguments, folder_.path(), folder_.path() / "home");
   }
   std::string Output() const { return folder_.read("out"); }
 
@@ -65,8 +70,9 @@ TEST_F(SampleGenerator, WavRefusesBadDescriptions) {
       {"# nothing\n", "no sound"},
       {"whistle 3\n", "expected"},
   };
+  // The first case runs the program; the others run its command in this process.
   for (const auto& c : cases) {
-    const auto run = Run("wav", c.text);
+    const auto run = Run("wav", c.text, &c == &cases[0]);
     EXPECT_EQ(run.exit_code, 1) << c.text;
     EXPECT_THAT(run.err, HasSubstr(c.message)) << c.text;
   }
@@ -104,8 +110,9 @@ TEST_F(SampleGenerator, RecordsRefusesBadValues) {
       {"fields text4\nrecord \"open\n", "not closed"},
       {"fields u32\nrecord 12x\n", "not a whole number"},
   };
+  // The first case runs the program; the others run its command in this process.
   for (const auto& c : cases) {
-    const auto run = Run("records", c.text);
+    const auto run = Run("records", c.text, &c == &cases[0]);
     EXPECT_EQ(run.exit_code, 1) << c.text;
     EXPECT_THAT(run.err, HasSubstr(c.message)) << c.text;
   }

@@ -7,6 +7,7 @@
 
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/tool_command.h"
 
 namespace {
 
@@ -16,18 +17,28 @@ class TreeTool : public ::testing::Test {
  protected:
   std::string Path(const std::string& name) const { return (folder_.path() / name).string(); }
 
+  // The program's run.
   test_support::ProgramRun Run(const std::vector<std::string>& arguments) const {
     std::vector<std::string> all = {"tree"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     return test_support::RunDataTool(all, folder_.path());
   }
+  // The same command run in this process: the tables run their first case through the program.
+  test_support::ProgramRun Command(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> all = {"tree"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return tools_test::RunCommand(all);
+  }
+  test_support::ProgramRun Run(const std::vector<std::string>& arguments, bool program) const {
+    return program ? Run(arguments) : Command(arguments);
+  }
 
   // Encodes json and dumps the result.
-  test_support::ProgramRun RoundTrip(const std::string& json) const {
+  test_support::ProgramRun RoundTrip(const std::string& json, bool program) const {
     folder_.write("in.json", json);
-    const test_support::ProgramRun encode = Run({"encode", Path("in.json"), Path("out.bin")});
+    const test_support::ProgramRun encode = Run({"encode", Path("in.json"), Path("out.bin")}, program);
     EXPECT_EQ(encode.exit_code, 0) << encode.err;
-    return Run({"dump", Path("out.bin")});
+    return Run({"dump", Path("out.bin")}, program);
   }
 
   test_support::TempFolder folder_;
@@ -51,7 +62,7 @@ TEST_F(TreeTool, EncodeThenDumpGivesTheDocumentBack) {
       {"{\"\xe5\x90\x8d\": \"a\\\"b\\\\c\\n\"}", "{\"\xe5\x90\x8d\":\"a\"b\\c\n\"}"},
   };
   for (const Case& c : cases) {
-    const test_support::ProgramRun dump = RoundTrip(c.json);
+    const test_support::ProgramRun dump = RoundTrip(c.json, &c == &cases[0]);
     EXPECT_EQ(dump.exit_code, 0) << c.json << "\n" << dump.err;
     if (std::string(c.json).find("other") != std::string::npos) {
       EXPECT_THAT(dump.out, HasSubstr("\"$bin\":\"0102\"")) << c.json;
@@ -90,14 +101,14 @@ TEST_F(TreeTool, BadJsonFailsWithItsPosition) {
   };
   for (const Case& c : cases) {
     folder_.write("bad.json", c.json);
-    const test_support::ProgramRun run = Run({"encode", Path("bad.json"), Path("bad.bin")});
+    const test_support::ProgramRun run = Run({"encode", Path("bad.json"), Path("bad.bin")}, &c == &cases[0]);
     EXPECT_NE(run.exit_code, 0) << c.json;
     EXPECT_THAT(run.err, HasSubstr(c.message)) << c.json;
   }
 
   std::string deep(100000, '[');
   folder_.write("deep.json", deep);
-  const test_support::ProgramRun run = Run({"encode", Path("deep.json"), Path("deep.bin")});
+  const test_support::ProgramRun run = Command({"encode", Path("deep.json"), Path("deep.bin")});
   EXPECT_NE(run.exit_code, 0);
   EXPECT_THAT(run.err, HasSubstr("nested too deeply"));
 }
@@ -118,7 +129,7 @@ TEST_F(TreeTool, DamagedTreesFailTheDump) {
   };
   for (const Case& c : cases) {
     folder_.write("bad.bin", c.bytes);
-    const test_support::ProgramRun run = Run({"dump", Path("bad.bin")});
+    const test_support::ProgramRun run = Run({"dump", Path("bad.bin")}, &c == &cases[0]);
     EXPECT_EQ(run.exit_code, 1) << c.message;
     EXPECT_THAT(run.err, HasSubstr(c.message));
   }

@@ -16,6 +16,7 @@
 #include "tests/support/hostile_xfiles.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/tool_command.h"
 
 namespace {
 
@@ -88,10 +89,13 @@ TEST_F(XFileTool, ABadDescriptionFailsNamingItsLineAndWritesNothing) {
       {"ticks 0", "5: ticks must be positive"},
       {"transform 1 1 1 0 0 0 0 0 nan", "5: expected a number"},
   };
+  // The first case runs the program; the others run its command in this process.
+  bool first = true;
   for (const auto& bad : cases) {
     SCOPED_TRACE(bad.line);
     test_support::ExpectDescriptionRefused(folder_.path(), {"xfile", "write"}, start + bad.line + "\n", bad.reason,
-                                           Path("bad.x"));
+                                           Path("bad.x"), first ? test_support::DataToolRunner() : tools_test::RunCommand);
+    first = false;
   }
 }
 
