@@ -6,8 +6,9 @@
 // first (the workers' own are not counted). With workers, how the frame's work is spread: each
 // thread's time on a processor, time ready but kept off one (the machine's load), and how often
 // it blocked, read from the kernel's per-thread accounting. The drawing thread skins too at the
-// batch's end while a worker woken for the work has not had a processor yet: on a loaded machine
-// its time on a processor grows by what it took over.
+// batch's end while a worker woken for the work has not had a processor yet, and in the place of
+// the worker left asleep when there are as many workers as processors or more (4 workers pinned
+// to 4 processors): its time on a processor grows by what it took over.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <time.h>

@@ -1,4 +1,5 @@
 #include "vlib/log.h"
+#include "vlib/log_path_reset.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -70,6 +71,11 @@ const wchar_t* GetLogFilePath() {
   if (log_file_path[0] == L'\0' && path.size() < kLogPathCapacity)
     std::wmemcpy(log_file_path, path.c_str(), path.size() + 1);
   return log_file_path;
+}
+
+void ForgetLogFilePath() {
+  std::lock_guard lock(log_file_mutex);
+  log_file_path[0] = L'\0';
 }
 
 void LogWriteW(const wchar_t* text) {

@@ -26,6 +26,7 @@ void StopSkinningWorkers() {
     pool.go.clear();
     pool.idle.clear();
     pool.nextWorker = 0;
+    pool.called = 0;
     pool.cuts.clear();
   }
   pool.pending = false;

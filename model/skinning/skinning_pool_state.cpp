@@ -1,5 +1,7 @@
 #include "model/skinning/skinning_pool_state.h"
 
+#include <algorithm>
+
 #include "model/object/skinning.h"
 
 SkinningPool& TheSkinningPool() {
@@ -48,22 +50,31 @@ void SkinningPool::WakeFinisher() {
 }
 
 void SkinningPool::WakeIdleWorker() {
+  if (called >= wakeLimit) return;
   const uint32_t count = static_cast<uint32_t>(workers.size());
   for (uint32_t tries = 0; tries < count; ++tries) {
     nextWorker = nextWorker + 1 >= count ? 0 : nextWorker + 1;
     if (idle[nextWorker]->is_set()) {
       idle[nextWorker]->reset();
+      ++called;
       go[nextWorker]->set();
       return;
     }
   }
 }
 
+void SkinningPool::FitToProcessors(uint32_t available) {
+  const uint32_t count = static_cast<uint32_t>(workers.size());
+  processors = std::max(1u, available);
+  skinners = std::min(count, processors);
+  wakeLimit = std::max(1u, std::min(count, processors - 1));
+}
+
 void SkinningPool::Post(uint32_t units) {
-  posted.fetch_add(1, std::memory_order_release);
-  // A thread waiting at the batch's end takes work only while some worker is not awake.
-  if (awake < workers.size()) WakeFinisher();
-  if (units > 0 && watching) --units;
+  posted.fetch_add(units, std::memory_order_release);
+  // A thread waiting at the batch's end takes work only while it may stand in for a worker.
+  if (awake < skinners) WakeFinisher();
+  units -= std::min(units, watchers);
   for (uint32_t i = 0; i < units; ++i) WakeIdleWorker();
 }
 

@@ -51,10 +51,13 @@ struct SkinningPool {
   void EraseJob(JobMap::iterator job);
   void MarkBusy(D3DMesh* mesh);
   void MarkDone(D3DMesh* mesh);
-  // Wakes the next idle worker round robin, if one is idle.
+  // Wakes the next idle worker round robin, if one is idle and fewer than `wakeLimit` are woken.
   void WakeIdleWorker();
-  // A job or parts were handed out: a worker watching for work takes the first, so it is woken
-  // for no worker; an idle worker is woken for each of the rest.
+  // Under the lock: how many threads skin at a batch's end at most, and how many workers are
+  // woken at most, for a drawing thread that may run on `processors` processors.
+  void FitToProcessors(uint32_t processors);
+  // A job or parts were handed out: the workers watching for work take the first ones, so no
+  // worker is woken for those; an idle worker is woken for each of the rest.
   void Post(uint32_t units);
   // A split with a part no worker has taken yet.
   Split* SplitWithPartsLeft();
@@ -77,18 +80,32 @@ struct SkinningPool {
   bool quit = false;
   std::atomic<bool> pending{false};
   std::atomic<int32_t> batchDepth{0};
-  // Counts every job and split handed out, so that a watching worker sees new work without
-  // taking the lock.
+  // Counts every job and part handed out, so that a watching worker sees new work without taking
+  // the lock.
   std::atomic<uint32_t> posted{0};
-  // A worker watches for work while a batch is open instead of waiting to be woken; at most one
-  // at a time.
-  bool watching = false;
+  // The posts claimed by watching workers, each by one of them, so that one job brings one watcher
+  // to the lock instead of every watcher.
+  std::atomic<uint32_t> claimed{0};
+  // Workers watching for work now: a worker that drained the queue while a batch is open watches
+  // for more instead of waiting to be woken.
+  uint32_t watchers = 0;
   // The drawing thread waits for the workers: nobody watches meanwhile.
   std::atomic<bool> finishing{false};
-  // Workers past their wake-up and not yet idle again. Fewer than the workers while jobs wait
-  // means some worker was woken but has not had a processor yet: the thread waiting at the batch's
-  // end then skins jobs itself instead of waiting for it.
+  // Workers past their wake-up and not yet idle again. Fewer than `skinners` while jobs wait
+  // means some worker was woken but has not had a processor yet, or was left asleep: the thread
+  // waiting at the batch's end then skins jobs itself instead of waiting for it.
   uint32_t awake = 0;
+  // Workers woken or draining (their idle event reset), whether on a processor yet or not.
+  uint32_t called = 0;
+  // The threads that skin at a batch's end: the workers, or the drawing thread's processors when
+  // there are fewer.
+  uint32_t skinners = 0;
+  // Workers woken at most: with as many workers as processors, one stays asleep, so that the
+  // drawing thread's walk over its models keeps a processor instead of sharing one with a worker,
+  // and the drawing thread skins in its place at the batch's end, without a wake-up.
+  uint32_t wakeLimit = 0;
+  // The processors the drawing thread may run on, read when the workers start.
+  uint32_t processors = 1;
   // Threads waiting at a batch's end for a change (work handed out, a skin ended with nothing left
   // to hand out, or everything done).
   uint32_t finishersWaiting = 0;

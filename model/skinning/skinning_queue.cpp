@@ -44,7 +44,11 @@ bool StartWorkers(SkinningPool& pool) {
     if (!thread) return false;
     pool.workers.push_back(std::move(thread));
     pool.startedIdle.push_back(pool.idle[i].get());
+    // A worker starts draining without being woken.
+    ++pool.called;
   }
+  // Read once: the affinity of the drawing thread does not change while it draws.
+  pool.FitToProcessors(platform::sync::ProcessorsAvailable());
   pool.splits.reserve(size_t{count} + 1);
   return true;
 }
@@ -127,28 +131,23 @@ void WaitSkinningWorkersIdle() {
   if (!events.empty()) platform::sync::WaitForEvents(events, true, platform::sync::kInfinite);
 }
 
-// A worker woken but not yet on a processor is no help to the thread waiting for it: while one
-// is missing and work waits that no worker has taken, the waiting thread skins it itself, then
-// waits only for the skins in progress.
+// A worker woken but not yet on a processor is no help to the thread waiting for it, nor is one
+// left asleep for want of processors: while one is missing and work waits that no worker has
+// taken, the waiting thread skins it itself, then waits only for the skins in progress.
 void FinishSkinningJobs() {
   SkinningPool& pool = TheSkinningPool();
   thread_local std::vector<D3DXMATRIX> palette;
   ObjectReference held;
   LockGuard guard(pool.lock);
+  pool.finishing = true;
   // A worker already waiting for work with the queue empty is done: waking it would only keep a
   // processor busy for nothing.
-  const bool work = pool.HasWork();
-  pool.finishing = true;
-  for (size_t i = 0; i < pool.workers.size(); ++i) {
-    if (!work && pool.idle[i]->is_set()) continue;
-    pool.idle[i]->reset();
-    pool.go[i]->set();
-  }
-  // Read once: the affinity of the drawing thread does not change while it draws.
-  static const uint32_t processors = platform::sync::ProcessorsAvailable();
+  if (pool.HasWork())
+    for (size_t i = 0; i < pool.workers.size(); ++i) pool.WakeIdleWorker();
+  const uint32_t processors = pool.processors;
   bool watchedInVain = false;
   while (!pool.Done()) {
-    if (pool.awake < pool.workers.size() && SkinOneUnit(pool, palette, held)) continue;
+    if (pool.awake < pool.skinners && SkinOneUnit(pool, palette, held)) continue;
     // Only skins in progress are left, and a processor is free for watching them end: waking
     // from a sleep would cost more than the rest of the work.
     if (!watchedInVain && !pool.HasWork() && pool.skinning < processors) {

@@ -195,28 +195,38 @@ void DrainJobs(SkinningPool& pool, std::vector<D3DXMATRIX>& palette, ObjectRefer
 // jobs themselves.
 constexpr uint64_t kWatchMicroseconds = 100;
 
-// Under the lock, left and entered again: as the one worker watching, waits without sleeping
-// until work is handed out, the batch ends, the drawing thread waits for the workers or the watch
-// time passes. True when work was handed out; false at once when another worker watches, the
-// pool quits, the drawing thread waits or no batch is open.
+// Claims one post not yet claimed by another watcher; false when there is none.
+bool ClaimPost(SkinningPool& pool) {
+  const uint32_t posted = pool.posted.load(std::memory_order_acquire);
+  uint32_t claimed = pool.claimed.load(std::memory_order_relaxed);
+  while (static_cast<int32_t>(posted - claimed) > 0)
+    if (pool.claimed.compare_exchange_weak(claimed, claimed + 1, std::memory_order_acq_rel)) return true;
+  return false;
+}
+
+// Under the lock, left and entered again, with nothing left to take: waits without sleeping until
+// it claims work handed out, the batch ends, the drawing thread waits for the workers or the watch
+// time passes. True when it claimed work; false at once when the pool quits, the drawing thread
+// waits or no batch is open.
 bool WatchForWork(SkinningPool& pool) {
-  if (pool.watching || pool.quit || pool.finishing.load() || pool.batchDepth.load() <= 0) return false;
-  pool.watching = true;
-  const uint32_t seen = pool.posted.load(std::memory_order_relaxed);
+  if (pool.quit || pool.finishing.load() || pool.batchDepth.load() <= 0) return false;
+  ++pool.watchers;
+  // Whatever was handed out so far has been taken: only later posts are worth a claim.
+  pool.claimed.store(pool.posted.load(std::memory_order_relaxed), std::memory_order_relaxed);
   pool.lock.unlock();
   const uint64_t until = platform::sync::SteadyMicroseconds() + kWatchMicroseconds;
-  bool posted = false;
+  bool claimed = false;
   for (uint32_t spins = 1;; ++spins) {
-    posted = pool.posted.load(std::memory_order_acquire) != seen;
-    if (posted || pool.batchDepth.load(std::memory_order_relaxed) <= 0 ||
+    claimed = ClaimPost(pool);
+    if (claimed || pool.batchDepth.load(std::memory_order_relaxed) <= 0 ||
         pool.finishing.load(std::memory_order_relaxed))
       break;
     if (spins % 64 == 0 && platform::sync::SteadyMicroseconds() >= until) break;
     platform::sync::SpinPause();
   }
   pool.lock.lock();
-  pool.watching = false;
-  return posted;
+  --pool.watchers;
+  return claimed;
 }
 
 void SkinningWorkerLoop(uint32_t worker) {
@@ -247,6 +257,7 @@ void SkinningWorkerLoop(uint32_t worker) {
       continue;
     }
     idle->set();
+    --pool.called;
     --pool.awake;
     awake = false;
     pool.lock.unlock();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "vlib/files/file_layer.h"
+#include "vlib/log_path_reset.h"
 
 namespace test_support {
 
@@ -59,6 +60,7 @@ SavedEnvironment::~SavedEnvironment() {
     setenv(name.c_str(), equals == std::string::npos ? "" : entry.c_str() + equals + 1, 1);
   }
   ForgetRootFolders();
+  ForgetLogFilePath();
 }
 
 void UseTemporaryHome(const std::filesystem::path& root) {
@@ -70,6 +72,7 @@ void UseTemporaryHome(const std::filesystem::path& root) {
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
   setenv("TMPDIR", (root / "tmp").c_str(), 1);
   ForgetRootFolders();
+  ForgetLogFilePath();
 }
 
 void UseTemporaryHomeOnce() {

@@ -1,13 +1,16 @@
 // The skinning workers: how many there are, when they are made, a container queued twice, the
-// pixels of a skin applied inside a drawing batch, large skins written part by part, the batch's
-// end skinning what workers kept off the processor leave, the shutdown that drains the queue and destroys every object, and skinning on the calling thread
-// when no worker can be started.
+// pixels of a skin applied inside a drawing batch, large skins written part by part on fewer or
+// more processors than workers, the batch's end skinning what workers kept off the processor
+// leave, the shutdown that drains the queue and destroys every object, and skinning on the
+// calling thread when no worker can be started.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "device/graphics/application/d3d_shutdown_hook.h"
@@ -359,14 +362,50 @@ TEST_F(LargeSkinTest, ALargeSkinWrittenByTheWorkersIsTheSameToTheBitAsOneWritten
   }
 }
 
+// The first `count` processors the process may run on; empty when it may run on fewer.
+std::vector<int> FirstProcessors(size_t count) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  std::vector<int> first;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return first;
+  for (int cpu = 0; cpu < CPU_SETSIZE && first.size() < count; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) first.push_back(cpu);
+  if (first.size() < count) first.clear();
+  return first;
+}
+
+// Runs `draw` on a thread of its own held to `processors` (all the process's when empty), as a
+// drawing thread of a pinned game; the workers it starts inherit its processors.
+template <typename Draw>
+void DrawOnProcessors(const std::vector<int>& processors, Draw draw) {
+  std::thread drawing([&] {
+    if (!processors.empty()) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      for (int cpu : processors) CPU_SET(cpu, &set);
+      ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+    }
+    draw();
+  });
+  drawing.join();
+}
+
 // Several large skins in one batch: more parts than workers, splits of several containers in
-// progress at once, and the batch's end watching the last parts or taking some itself.
-TEST_F(LargeSkinTest, LargeSkinsQueuedTogetherAreWrittenToTheBitWhateverTheWorkers) {
+// progress at once, and the batch's end watching the last parts or taking some itself. With as
+// many workers as the drawing thread has processors or more, some workers stay asleep and the
+// batch's end skins in their place.
+TEST_F(LargeSkinTest, LargeSkinsQueuedTogetherAreWrittenToTheBitWhateverTheWorkersAndProcessors) {
   const Influences kinds[] = {Influences::InOrder, Influences::Reversed, Influences::InOrder, Influences::Reversed};
-  for (const int workers : {1, 2, 4}) {
-    SCOPED_TRACE(testing::Message() << workers << " workers");
+  const struct {
+    int workers;
+    size_t processors;  // 0: all the process may use
+  } cases[] = {{1, 0}, {2, 0}, {4, 0}, {1, 1}, {2, 1}, {4, 2}, {2, 2}, {4, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.workers << " workers on " << c.processors << " processors");
+    const std::vector<int> processors = FirstProcessors(c.processors);
+    if (c.processors > 0 && processors.empty()) continue;
     ShutdownModelObjects();
-    OverrideSkinningWorkerCount(workers);
+    OverrideSkinningWorkerCount(c.workers);
     std::vector<std::unique_ptr<LargeSkinned>> whole, byWorkers;
     for (const Influences kind : kinds) {
       whole.push_back(std::make_unique<LargeSkinned>(kind));
@@ -379,12 +418,12 @@ TEST_F(LargeSkinTest, LargeSkinsQueuedTogetherAreWrittenToTheBitWhateverTheWorke
         byWorkers[i]->Pose(angle + 0.1f * static_cast<float>(i));
         ASSERT_EQ(SkinMeshContainerNow(whole[i]->mesh()), S_OK);
       }
-      {
+      DrawOnProcessors(processors, [&] {
         SkinningBatch batch;
         for (const auto& figure : byWorkers) ASSERT_EQ(QueueSkinningJob(figure->object(), figure->mesh()), S_OK);
-      }
+      });
       EXPECT_FALSE(SkinningJobsPending());
-      EXPECT_EQ(SkinningWorkerCount(), static_cast<uint32_t>(workers));
+      EXPECT_EQ(SkinningWorkerCount(), static_cast<uint32_t>(c.workers));
       for (size_t i = 0; i < whole.size(); ++i)
         EXPECT_TRUE(byWorkers[i]->Written() == whole[i]->Written()) << "skin " << i << " at " << angle;
     }
