@@ -15,6 +15,7 @@
 #include "tests/support/fld_file.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/tool_command.h"
 #include "vlib/records/fld_table_records.h"
 #include "vlib/files/pak_writer.h"
 #include "vlib/files/zf_container.h"
@@ -169,9 +170,15 @@ TEST_F(DataTool, BadInputGivesAnErrorAndANonZeroExit) {
       {"zf with a wrong subcommand", {"zf", "squeeze", Path("a"), Path("b")}, 2},
       {"cat without a path", {"cat", Path("badroot")}, 2},
   };
+  // The cat cases and the first case of each other command run the program; the rest run their
+  // command in this process.
+  std::vector<std::string> seen;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const test_support::ProgramRun result = Run(c.args);
+    const std::string& command = c.args[0];
+    const bool program = command == "cat" || std::find(seen.begin(), seen.end(), command) == seen.end();
+    seen.push_back(command);
+    const test_support::ProgramRun result = program ? Run(c.args) : tools_test::RunCommand(c.args);
     EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
     EXPECT_FALSE(result.err.empty());
   }

@@ -53,7 +53,9 @@ test_support::ProgramRun RunCommand(const std::vector<std::string>& arguments) {
                    {"articulated", RunArticulatedCommand},
                    {"fld", RunFldCommand},
                    {"wav", RunWavCommand},
-                   {"records", RunRecordsCommand}};
+                   {"records", RunRecordsCommand},
+                   {"pak", RunPakCommand},
+                   {"zf", RunZfCommand}};
   int (*command)(int, char**) = nullptr;
   for (const auto& known : kCommands)
     if (!arguments.empty() && arguments[0] == known.name) command = known.run;

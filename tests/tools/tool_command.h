@@ -11,7 +11,8 @@
 
 namespace tools_test {
 
-// `arguments[0]` names the command: "tree", "xfile", "articulated", "fld", "wav" or "records".
+// `arguments[0]` names the command: "tree", "xfile", "articulated", "fld", "wav", "records", "pak"
+// or "zf".
 test_support::ProgramRun RunCommand(const std::vector<std::string>& arguments);
 
 }  // namespace tools_test
