@@ -3,6 +3,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -114,6 +115,58 @@ TEST_F(GfxPipelineInput, DrawsReadAStreamFromWhereItNowLiesAfterItMovesOrIsRepla
   EXPECT_EQ(Halves(), std::make_pair(kGreen, kBlack));
   drawFrom(4 * sizeof(Vertex));
   EXPECT_EQ(Halves(), std::make_pair(kBlack, kRed));
+}
+
+// How far the streams reach is kept from draw to draw: any change to the layout or to a stream
+// must be measured again, and setting the first ones back must let the draws through again.
+TEST_F(GfxPipelineInput, DrawsAreCheckedAgainstTheStreamsAsTheyNowAreAfterEachChange) {
+  ComPtr<IDirect3DVertexBuffer9> buffer = QuadBuffer(kRed, kGreen);
+  ComPtr<IDirect3DVertexBuffer9> half;
+  ASSERT_EQ(device_->CreateVertexBuffer(4 * sizeof(Vertex), 0, kFvf, D3DPOOL_DEFAULT, half.put(), nullptr),
+            D3D_OK);
+  const D3DVERTEXELEMENT9 twoStreams[] = {
+      {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
+      {1, 0, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+      D3DDECL_END()};
+  ComPtr<IDirect3DVertexDeclaration9> declaration;
+  ASSERT_EQ(device_->CreateVertexDeclaration(twoStreams, declaration.put()), D3D_OK);
+  ComPtr<IDirect3DIndexBuffer9> lastFour = Indices<uint16_t>({4, 5, 6, 6, 5, 7});
+  constexpr uint32_t kStride = sizeof(Vertex);
+  const auto setFirst = [&] {
+    ASSERT_EQ(device_->SetFVF(kFvf), D3D_OK);
+    ASSERT_EQ(device_->SetStreamSource(0, buffer.get(), 0, kStride), D3D_OK);
+    ASSERT_EQ(device_->SetIndices(lastFour.get()), D3D_OK);
+  };
+  // Vertices 4 to 7 (the last four of the buffer), plainly and through indices.
+  const auto drawLastFour = [&] {
+    const HRESULT plain = device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 0, 2), plain);
+    return plain;
+  };
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } cases[] = {
+      {"stream moved on by a vertex", [&] { device_->SetStreamSource(0, buffer.get(), kStride, kStride); }},
+      {"wider stride", [&] { device_->SetStreamSource(0, buffer.get(), 0, 2 * kStride); }},
+      {"smaller buffer", [&] { device_->SetStreamSource(0, half.get(), 0, kStride); }},
+      {"no buffer", [&] { device_->SetStreamSource(0, nullptr, 0, 0); }},
+      {"vertex format wider than the stride", [&] { device_->SetFVF(kFvf | D3DFVF_TEX1); }},
+      {"declaration reading an empty second stream", [&] { device_->SetVertexDeclaration(declaration.get()); }},
+  };
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    ASSERT_NO_FATAL_FAILURE(setFirst());
+    EXPECT_EQ(drawLastFour(), D3D_OK);
+    c.apply();
+    EXPECT_EQ(drawLastFour(), D3DERR_INVALIDCALL);
+  }
+  // Vertices the smaller buffer holds are drawn from it.
+  ASSERT_EQ(device_->SetFVF(kFvf), D3D_OK);
+  ASSERT_EQ(device_->SetStreamSource(0, half.get(), 0, kStride), D3D_OK);
+  EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
 }
 
 TEST_F(GfxPipelineInput, IndexedDrawsTakeSixteenAndThirtyTwoBitIndicesWithABaseVertex) {

@@ -308,6 +308,54 @@ TEST_F(GfxResources, LoaderWritesWhileTheDeviceDrawsNeverTearALevel) {
   writer.join();
 }
 
+// A level is uploaded only when it was written since the last upload; one still locked when a draw
+// samples it keeps its last upload then, and must be uploaded at the first draw after it is
+// unlocked, although nothing marks it written again.
+TEST_F(GfxResources, ALevelLockedAcrossADrawIsUploadedAtTheFirstDrawAfterItsUnlock) {
+  ComPtr<IDirect3DTexture9> texture;
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, texture.put(), nullptr),
+            D3D_OK);
+  ASSERT_EQ(Paint(texture.get(), 0, kRed), D3D_OK);
+  ASSERT_EQ(DrawTexture(texture.get(), 0, 0, 4, 4), D3D_OK);
+  EXPECT_EQ(ReadBackBuffer()[kWidth + 1], kRed);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 4; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+    for (int x = 0; x < 4; ++x) row[x] = kGreen;
+  }
+  ASSERT_EQ(DrawTexture(texture.get(), 0, 0, 4, 4), D3D_OK);
+  EXPECT_EQ(ReadBackBuffer()[kWidth + 1], kRed);
+  ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+  for (int draw = 0; draw < 2; ++draw) {
+    ASSERT_EQ(DrawTexture(texture.get(), 0, 0, 4, 4), D3D_OK);
+    EXPECT_EQ(ReadBackBuffer()[kWidth + 1], kGreen) << "draw " << draw;
+  }
+  // A read-only lock writes nothing: the next draw still shows the same.
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+  ASSERT_EQ(DrawTexture(texture.get(), 0, 0, 4, 4), D3D_OK);
+  EXPECT_EQ(ReadBackBuffer()[kWidth + 1], kGreen);
+}
+
+// A draw tells its own device's textures from others' without a lock: one whose device is gone is
+// not sampled by the device made after it, even where the new device takes the old one's place.
+TEST_F(GfxResources, ATextureOfADeviceThatIsGoneIsNotSampledByTheNextDevice) {
+  ComPtr<IDirect3DTexture9> texture;
+  ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, texture.put(), nullptr),
+            D3D_OK);
+  ASSERT_EQ(Paint(texture.get(), 0, kRed), D3D_OK);
+  ASSERT_EQ(DrawTexture(texture.get(), 0, 0, 4, 4), D3D_OK);  // has its OpenGL texture now
+  EXPECT_EQ(ReadBackBuffer()[kWidth + 1], kRed);
+  device_.reset();
+  ASSERT_EQ(CreateDeviceOnWindow(&params_), D3D_OK);
+  ASSERT_EQ(DrawTexture(nullptr, 0, 0, 4, 4), D3D_OK);
+  const uint32_t untextured = ReadBackBuffer()[kWidth + 1];
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(DrawTexture(texture.get(), 0, 0, 4, 4), D3D_OK);
+  EXPECT_EQ(ReadBackBuffer()[kWidth + 1], untextured);
+}
+
 TEST_F(GfxResources, ResourcesOutlivingTheirDeviceFailTheirCalls) {
   ComPtr<IDirect3DTexture9> texture;
   ComPtr<IDirect3DSurface9> target;

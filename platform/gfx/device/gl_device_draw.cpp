@@ -222,25 +222,35 @@ const void* ByteOffset(size_t bytes) {
   return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes));
 }
 
-// A stream's vertices [first, first + count) lie inside its buffer.
-bool StreamHolds(const FixedFunctionDevice::Stream& stream, uint32_t extent, uint64_t first,
-                 uint64_t count) {
-  if (!stream.buffer || stream.stride == 0 || stream.stride < extent || count == 0) return false;
-  const uint64_t end = stream.offset + (first + count - 1) * stream.stride + extent;
-  return end <= stream.buffer->storage().size();
-}
-
-// Every stream the vertex layout reads holds the vertices [first, first + count).
-bool StreamsHold(const FixedFunctionDevice& pipeline, uint64_t first, uint64_t count) {
+// How many vertices, from the first, every stream the vertex layout reads holds; kept until the
+// layout or a stream is set otherwise.
+uint64_t HeldVertices(FixedFunctionDevice& pipeline) {
+  if (pipeline.heldVerticesKnown) return pipeline.heldVertices;
   // A declaration's layout is read where it is kept rather than copied.
   std::optional<VertexInput> described;
   const VertexInput& input =
       pipeline.declaration ? pipeline.declaration->input() : described.emplace(DescribeFvf(pipeline.fvf));
-  for (uint32_t streams = input.usedStreams; streams != 0; streams &= streams - 1) {
+  uint64_t held = UINT64_MAX;
+  for (uint32_t streams = input.usedStreams; streams != 0 && held != 0; streams &= streams - 1) {
     const int s = std::countr_zero(streams);
-    if (!StreamHolds(pipeline.streams[s], input.streamExtent[s], first, count)) return false;
+    const FixedFunctionDevice::Stream& stream = pipeline.streams[s];
+    const uint64_t extent = input.streamExtent[s];
+    const uint64_t size = stream.buffer ? stream.buffer->storage().size() : 0;
+    // The last vertex ends with the stream's extent: nothing after it is read.
+    if (!stream.buffer || stream.stride == 0 || stream.stride < extent || stream.offset + extent > size) {
+      held = 0;
+    } else {
+      held = std::min(held, (size - stream.offset - extent) / stream.stride + 1);
+    }
   }
-  return true;
+  pipeline.heldVertices = held;
+  pipeline.heldVerticesKnown = true;
+  return held;
+}
+
+// Every stream the vertex layout reads holds the vertices [first, first + count).
+bool StreamsHold(FixedFunctionDevice& pipeline, uint64_t first, uint64_t count) {
+  return count != 0 && first + count <= HeldVertices(pipeline);
 }
 
 // The call's type and vertex (or index) count; false when the type draws nothing.

@@ -14,8 +14,10 @@ bool BufferPool(D3DPOOL pool) { return pool == D3DPOOL_DEFAULT || pool == D3DPOO
 }  // namespace
 
 HRESULT GlDevice::SetFVF(uint32_t fvf) {
+  if (pipeline_->fvf == fvf && !pipeline_->declaration) return D3D_OK;
   pipeline_->fvf = fvf;
   pipeline_->declaration.reset();
+  pipeline_->heldVerticesKnown = false;
   return D3D_OK;
 }
 
@@ -48,6 +50,9 @@ HRESULT GlDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
 }
 
 HRESULT GlDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
+  // Meshes set theirs before every subset they draw.
+  if (declaration && pipeline_->declaration.get() == declaration) return D3D_OK;
+  pipeline_->heldVerticesKnown = false;
   pipeline_->declaration =
       ComPtr<GlVertexDeclaration>::Share(static_cast<GlVertexDeclaration*>(declaration));
   if (declaration) pipeline_->fvf = 0;
@@ -67,9 +72,12 @@ HRESULT GlDevice::SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffe
     return D3DERR_INVALIDCALL;
   }
   FixedFunctionDevice::Stream& slot = pipeline_->streams[stream];
-  slot.buffer = ComPtr<GlVertexBuffer>::Share(static_cast<GlVertexBuffer*>(buffer));
+  auto* vertices = static_cast<GlVertexBuffer*>(buffer);
+  if (slot.buffer.get() == vertices && slot.offset == offset && slot.stride == stride) return D3D_OK;
+  slot.buffer = ComPtr<GlVertexBuffer>::Share(vertices);
   slot.offset = offset;
   slot.stride = stride;
+  pipeline_->heldVerticesKnown = false;
   return D3D_OK;
 }
 
@@ -87,6 +95,7 @@ HRESULT GlDevice::GetStreamSource(uint32_t stream, IDirect3DVertexBuffer9** buff
 }
 
 HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer9* indices) {
+  if (pipeline_->indices.get() == indices) return D3D_OK;
   pipeline_->indices = ComPtr<GlIndexBuffer>::Share(static_cast<GlIndexBuffer*>(indices));
   return D3D_OK;
 }

@@ -158,10 +158,7 @@ bool PrepareTextureForSampling(GlDevice* device, IDirect3DBaseTexture9* texture,
                                GlTextureView* view) {
   ResourceStorage* storage = StorageOf(texture);
   if (!device || !view || !storage || storage->desc().pool == D3DPOOL_SCRATCH) return false;
-  {
-    std::lock_guard<std::mutex> lock(storage->link()->mutex);
-    if (storage->link()->device != device) return false;
-  }
+  if (storage->link()->device.load(std::memory_order_acquire) != device) return false;
   if (!device->MakeCurrent() || !storage->PrepareGl(device->gl())) return false;
   view->target = storage->glTarget();
   view->name = storage->glTexture();

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "platform/gfx/device/gl_device.h"
+#include "platform/gfx/device/light_changes.h"
 
 namespace platform::gfx {
 
@@ -158,6 +159,7 @@ HRESULT GlDevice::SetLight(uint32_t index, const D3DLIGHT9* light) {
   }
   pipeline_->lights[index] = *light;
   pipeline_->lightSet[index] = true;
+  CountLightChange();
   pipeline_->Touch();
   return D3D_OK;
 }
@@ -182,6 +184,7 @@ HRESULT GlDevice::LightEnable(uint32_t index, int32_t enable) {
     pipeline_->lightSet[index] = true;
   }
   pipeline_->lightEnabled[index] = enable != 0;
+  CountLightChange();
   pipeline_->Touch();
   return D3D_OK;
 }

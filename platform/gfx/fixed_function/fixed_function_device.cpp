@@ -1,5 +1,7 @@
 #include "platform/gfx/fixed_function/fixed_function_device.h"
 
+#include "platform/gfx/device/light_changes.h"
+
 namespace platform::gfx {
 namespace {
 
@@ -73,12 +75,14 @@ void FixedFunctionDevice::Reset(bool depthBuffer) {
   lights = {};
   lightSet = {};
   lightEnabled = {};
+  CountLightChange();
   material = D3DMATERIAL9{};
   clipPlane = {};
   fvf = 0;
   declaration.reset();
   streams = {};
   indices.reset();
+  heldVerticesKnown = false;
   Touch();
 }
 

@@ -71,6 +71,10 @@ struct FixedFunctionDevice {
   };
   std::array<Stream, kStreams> streams;
   ComPtr<GlIndexBuffer> indices;
+  // How many vertices, from the first, every stream the vertex layout reads holds: found again
+  // only after the layout or a stream was set otherwise, as a buffer keeps its size for life.
+  uint64_t heldVertices = 0;
+  bool heldVerticesKnown = false;
 
   // An effect's pass draws with its own program instead of the generated one while set.
   GlProgramOverride* programOverride = nullptr;

@@ -94,6 +94,7 @@ ShaderCache::~ShaderCache() {
 }
 
 FixedFunctionProgram* ShaderCache::Get(const FixedFunctionKey& key) {
+  if (last_ && *lastKey_ == key) return last_->program ? last_ : nullptr;
   auto found = programs_.find(key);
   if (found == programs_.end()) {
     FixedFunctionProgram entry;
@@ -118,6 +119,8 @@ FixedFunctionProgram* ShaderCache::Get(const FixedFunctionKey& key) {
     // A key that fails is remembered too, so it is not rebuilt on every draw.
     found = programs_.emplace(key, entry).first;
   }
+  lastKey_ = &found->first;
+  last_ = &found->second;
   return found->second.program ? &found->second : nullptr;
 }
 

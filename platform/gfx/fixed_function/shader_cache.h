@@ -55,7 +55,10 @@ class ShaderCache {
   ShaderCache& operator=(const ShaderCache&) = delete;
 
   // Forgets the programs without deleting them, for a context that cannot be made current.
-  void Abandon() { programs_.clear(); }
+  void Abandon() {
+    programs_.clear();
+    last_ = nullptr;
+  }
 
   // Null when the key cannot be generated or the program does not build.
   FixedFunctionProgram* Get(const FixedFunctionKey& key);
@@ -65,6 +68,9 @@ class ShaderCache {
  private:
   const GlApi& gl_;
   std::map<FixedFunctionKey, FixedFunctionProgram> programs_;
+  // The entry found last: draws in a row mostly ask for the same program.
+  const FixedFunctionKey* lastKey_ = nullptr;
+  FixedFunctionProgram* last_ = nullptr;
   uint64_t compiled_ = 0;
 };
 

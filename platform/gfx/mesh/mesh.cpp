@@ -48,7 +48,7 @@ class Mesh final : public ID3DXMesh {
     if (FAILED(hr)) return hr;
     hr = RefreshDeviceBuffers();
     if (FAILED(hr)) return hr;
-    if (rangesStale_.exchange(false)) CheckRanges();
+    if (Due(rangesStale_)) CheckRanges();
     bool bound = false;
     for (size_t i = 0; i < table_.size(); ++i) {
       const D3DXATTRIBUTERANGE& range = table_[i];
@@ -290,14 +290,14 @@ class Mesh final : public ID3DXMesh {
       if (FAILED(hr)) return hr;
       indicesStale_ = true;
     }
-    if (verticesStale_.exchange(false)) {
+    if (Due(verticesStale_)) {
       const HRESULT hr = CopyInto(vertexBuffer_.get(), vertexData_);
       if (FAILED(hr)) {
         verticesStale_ = true;
         return hr;
       }
     }
-    if (indicesStale_.exchange(false)) {
+    if (Due(indicesStale_)) {
       const HRESULT hr = CopyInto(indexBuffer_.get(), indexData_);
       if (FAILED(hr)) {
         indicesStale_ = true;
@@ -340,6 +340,9 @@ class Mesh final : public ID3DXMesh {
   std::vector<uint8_t> rangeInside_;
   ComPtr<IDirect3DVertexBuffer9> vertexBuffer_;
   ComPtr<IDirect3DIndexBuffer9> indexBuffer_;
+  // Looked at before every draw and seldom set: read first, so that a draw of an unchanged mesh
+  // takes no locked exchange.
+  static bool Due(std::atomic<bool>& stale) { return stale.load(std::memory_order_acquire) && stale.exchange(false); }
   // Set where the mesh's bytes may have been written (skinning writes them on its workers).
   std::atomic<bool> verticesStale_{true};
   std::atomic<bool> indicesStale_{true};

@@ -14,7 +14,11 @@ class GlDevice;
 
 struct DeviceLink {
   std::mutex mutex;
-  GlDevice* device = nullptr;
+  // Set by the device when it is made, before any resource has the link, and cleared under the
+  // mutex when it goes. A draw on the device reads it without the lock to tell its own resources
+  // from others': while it draws, its own pointer cannot be cleared, and a link cleared once is
+  // never set again.
+  std::atomic<GlDevice*> device{nullptr};
   std::vector<GLuint> deadTextures;
   std::vector<GLuint> deadRenderbuffers;
   // Set with either list made non-empty, under the mutex; read without it by the device's

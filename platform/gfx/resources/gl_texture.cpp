@@ -1,5 +1,7 @@
 #include "platform/gfx/resources/gl_texture.h"
 
+#include <typeinfo>
+
 #include "platform/gfx/resources/gl_resource_surface.h"
 
 namespace platform::gfx {
@@ -76,9 +78,13 @@ HRESULT GlCubeTexture::AddDirtyRect(D3DCUBEMAP_FACES face, const platform::win::
   return storage_->AddDirtyRect(face, rect);
 }
 
+// Draws ask for every texture they sample: both kinds are final, so comparing the type is enough
+// where a cast would search the hierarchy.
 ResourceStorage* StorageOf(IDirect3DBaseTexture9* texture) {
-  if (auto* plain = dynamic_cast<GlTexture*>(texture)) return plain->storage().get();
-  if (auto* cube = dynamic_cast<GlCubeTexture*>(texture)) return cube->storage().get();
+  if (!texture) return nullptr;
+  const std::type_info& type = typeid(*texture);
+  if (type == typeid(GlTexture)) return static_cast<GlTexture*>(texture)->storage().get();
+  if (type == typeid(GlCubeTexture)) return static_cast<GlCubeTexture*>(texture)->storage().get();
   return nullptr;
 }
 

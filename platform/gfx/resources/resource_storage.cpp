@@ -188,6 +188,7 @@ bool ResourceStorage::anyLocked() {
 }
 
 void ResourceStorage::MarkDirty(Image& im, const platform::win::RECT& rect) {
+  uploadsDue_.store(true, std::memory_order_release);
   if (!im.dirty) {
     im.dirty = true;
     im.dirtyRect = rect;
@@ -273,13 +274,18 @@ bool ResourceStorage::PrepareGl(const GlApi& gl) {
     gl.BindTexture(target, texture_);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   };
-  if (inMemory_) {
+  if (inMemory_ && uploadsDue_.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> lock(mutex_);
+    uploadsDue_.store(false, std::memory_order_relaxed);
     for (uint32_t face = 0; face < faces(); ++face) {
       for (uint32_t level = 0; level < desc_.levels; ++level) {
         Image& im = image(face, level);
+        if (!im.dirty) continue;
         // A level being written by another thread keeps its last upload until it is unlocked.
-        if (!im.dirty || im.locked) continue;
+        if (im.locked) {
+          uploadsDue_.store(true, std::memory_order_relaxed);
+          continue;
+        }
         bind();
         UploadImage(gl, face, level, im);
         im.dirty = false;

@@ -119,6 +119,11 @@ class ResourceStorage {
   bool inMemory_ = false;
   std::mutex mutex_;
   std::vector<Image> images_;
+  // Set under the mutex whenever a level is marked changed (every level starts so), cleared
+  // under it by PrepareGl before it looks for what to upload, and set again there for a level it
+  // must leave for later. PrepareGl reads it without the lock, so that sampling a texture no one
+  // has written takes none: a mark it misses on another thread is found at the next draw.
+  std::atomic<bool> uploadsDue_{true};
   std::atomic<bool> mipsStale_{false};
   GLuint texture_ = 0;
   GLuint renderbuffer_ = 0;
