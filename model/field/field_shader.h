@@ -52,6 +52,10 @@ struct SFieldShaderObjectSpace {
   D3DLIGHT9 lights[8] = {};  // as the device holds them; zero when not usable
   uint64_t viewGeneration = 0;
   uint64_t lightGeneration = 0;
+  // When the lights were last read: the device, its count of light changes and its light limit.
+  const void* lightsDevice = nullptr;
+  uint64_t lightChanges = 0;
+  uint32_t lightLimit = 0;
   // The lights as the effect reads them, with the direction and position of the last world
   // drawn: each world has its own, the rest is the same for all.
   D3DLIGHT9 objectLights[8] = {};

@@ -7,6 +7,7 @@
 #include "device/graphics/resources/d3d_effect.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "model/field/field_shader.h"
+#include "platform/gfx/device/light_changes.h"
 
 namespace {
 
@@ -99,6 +100,27 @@ size_t FirstSlot(const D3DMATRIX& world) {
   return static_cast<size_t>((hash ^ (hash >> 32)) % SFieldShaderObjectSpace::kPieces);
 }
 
+// Reads the device's lights into the cache, taking a new light generation when they differ
+// from those the cache holds or were derived without lighting (or with it).
+void ReadLights(IDirect3DDevice9Ex* device, bool lighting, SFieldShaderObjectSpace& cache) {
+  bool usable[8];
+  D3DLIGHT9 lights[8];
+  for (uint32_t i = 0; i < 8; ++i) usable[i] = ReadLight(device, i, &lights[i]);
+  bool lightsChanged = cache.lightGeneration == 0 || cache.lighting != lighting;
+  for (uint32_t i = 0; i < 8 && !lightsChanged; ++i)
+    lightsChanged =
+        usable[i] != cache.usable[i] || (usable[i] && !SameBytes(&lights[i], &cache.lights[i], sizeof lights[i]));
+  if (!lightsChanged) return;
+  cache.lighting = lighting;
+  std::memcpy(cache.usable, usable, sizeof usable);
+  std::memcpy(cache.lights, lights, sizeof lights);
+  ++cache.lightGeneration;
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  for (uint32_t i = 0; i < 8; ++i)
+    cache.objectLights[i] = usable[i] ? ObjectLight(lights[i], identity, lighting) : NoLight();
+}
+
 // The eye and the lights in object space for the device's world, view and lights now: what the
 // same world gave under the same view and lights when that is kept, else derived afresh.
 const SFieldShaderObjectSpace::Piece& UpdateObjectSpace(IDirect3DDevice9Ex* device, bool lighting,
@@ -106,26 +128,20 @@ const SFieldShaderObjectSpace::Piece& UpdateObjectSpace(IDirect3DDevice9Ex* devi
   D3DMATRIX world, view;
   device->GetTransform(D3DTS_WORLD, &world);
   device->GetTransform(D3DTS_VIEW, &view);
-  bool usable[8];
-  D3DLIGHT9 lights[8];
-  for (uint32_t i = 0; i < 8; ++i) usable[i] = ReadLight(device, i, &lights[i]);
   if (cache.viewGeneration == 0 || !SameBytes(&cache.view, &view, sizeof view)) {
     cache.view = view;
     ++cache.viewGeneration;
   }
-  bool lightsChanged = cache.lightGeneration == 0 || cache.lighting != lighting;
-  for (uint32_t i = 0; i < 8 && !lightsChanged; ++i)
-    lightsChanged =
-        usable[i] != cache.usable[i] || (usable[i] && !SameBytes(&lights[i], &cache.lights[i], sizeof lights[i]));
-  if (lightsChanged) {
-    cache.lighting = lighting;
-    std::memcpy(cache.usable, usable, sizeof usable);
-    std::memcpy(cache.lights, lights, sizeof lights);
-    ++cache.lightGeneration;
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    for (uint32_t i = 0; i < 8; ++i)
-      cache.objectLights[i] = usable[i] ? ObjectLight(lights[i], identity, lighting) : NoLight();
+  // The lights are set a few times a frame and read at every subset: they are read back only
+  // when the device may hold others than those last read.
+  const uint64_t lightChanges = platform::gfx::LightChanges();
+  const uint32_t lightLimit = g_D3DApplication->caps.MaxActiveLights;
+  if (cache.lightGeneration == 0 || cache.lighting != lighting || cache.lightsDevice != device ||
+      cache.lightChanges != lightChanges || cache.lightLimit != lightLimit) {
+    ReadLights(device, lighting, cache);
+    cache.lightsDevice = device;
+    cache.lightChanges = lightChanges;
+    cache.lightLimit = lightLimit;
   }
 
   SFieldShaderObjectSpace::Piece& piece = FindFieldShaderPiece(cache, world);
@@ -144,7 +160,7 @@ const SFieldShaderObjectSpace::Piece& UpdateObjectSpace(IDirect3DDevice9Ex* devi
     D3DXMATRIX inverseWorld;
     D3DXMatrixInverse(&inverseWorld, nullptr, &worldMatrix);
     for (uint32_t i = 0; i < 8; ++i) {
-      const D3DLIGHT9 light = usable[i] ? ObjectLight(lights[i], inverseWorld, lighting) : NoLight();
+      const D3DLIGHT9 light = cache.usable[i] ? ObjectLight(cache.lights[i], inverseWorld, lighting) : NoLight();
       piece.lightDirections[i] = light.Direction;
       piece.lightPositions[i] = light.Position;
     }
@@ -152,8 +168,7 @@ const SFieldShaderObjectSpace::Piece& UpdateObjectSpace(IDirect3DDevice9Ex* devi
   return piece;
 }
 
-void FindHandles(ID3DXEffect* fx, SFieldShaderHandles& h) {
-  if (h.effect.get() == fx) return;
+void LookUpHandles(ID3DXEffect* fx, SFieldShaderHandles& h) {
   h.effect = ComPtr<ID3DXEffect>::Share(fx);
   for (int i = 0; i < 8; ++i) h.techniques[i] = fx->GetTechniqueByName(kFieldShaderTechniques[i]);
   const auto named = [fx](const char* name) { return fx->GetParameterByName(nullptr, name); };
@@ -180,6 +195,10 @@ void FindHandles(ID3DXEffect* fx, SFieldShaderHandles& h) {
   h.HeightScale = named("HeightScale");
 }
 
+void FindHandles(ID3DXEffect* fx, SFieldShaderHandles& h) {
+  if (h.effect.get() != fx) LookUpHandles(fx, h);
+}
+
 uint32_t RenderState(IDirect3DDevice9Ex* device, D3DRENDERSTATETYPE state) {
   uint32_t value = 0;
   device->GetRenderState(state, &value);
@@ -194,8 +213,7 @@ float FloatState(IDirect3DDevice9Ex* device, D3DRENDERSTATETYPE state) {
 }
 
 D3DXMATRIX StageTransform(IDirect3DDevice9Ex* device, uint32_t stage) {
-  D3DXMATRIX matrix;
-  D3DXMatrixIdentity(&matrix);
+  D3DXMATRIX matrix(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
   uint32_t flags = 0;
   if (SUCCEEDED(device->GetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, &flags)) && flags != 0)
     device->GetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &matrix);

@@ -161,6 +161,9 @@ TEST_F(FieldMaterialFrame, FieldShaderFollowsWorldViewAndLightChangesBetweenFram
          device_->SetLight(1, &light);
          device_->LightEnable(1, 1);
        }},
+      // Switched without being set again: the switch alone must be seen.
+      {"first light off", [&] { device_->LightEnable(0, 0); }},
+      {"first light on again", [&] { device_->LightEnable(0, 1); }},
       {"world",
        [&] {
          D3DXMATRIX turned;
