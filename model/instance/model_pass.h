@@ -39,7 +39,8 @@ struct SModelPassList {
 
 // While one lives, culling reads the device's view once and culls against it until
 // ForgetHeldCullView, which a walk calls before it lets a callback run: a callback may change the
-// view, the fog or the viewport, and the models after it are culled against what it left.
+// view, the fog or the viewport, and the models after it are culled against what it left (read
+// back only when the device counted a change of them, or the application's copies changed).
 class CullViewHold {
  public:
   CullViewHold();

@@ -1,7 +1,8 @@
 // Culling a model by the sphere around its object: against the near and far planes, the fog's
 // end and the sides of the screen. A frame's passes cull the same models against the same few
 // views again and again, so each model keeps its answers per view while its placement holds, and
-// a pass walk reads the view from the device once rather than for every model it offers.
+// a pass walk reads the view from the device once rather than for every model it offers, and
+// again after a callback only when the device counted a change of the view since.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "model/instance/model_info.h"
 #include "model/instance/model_pass.h"
 #include "model/object/d3d_object.h"
+#include "platform/gfx/device/view_changes.h"
 
 namespace {
 
@@ -103,9 +105,39 @@ bool SphereInView(const D3DXMATRIX& toView, const SModelInfo& info, const CullVi
   return -a.x < p.x && p.x < width + a.x && -a.y < p.y && p.y < height + a.y;
 }
 
-// The stamp of the device's view, read anew; a walk holds it from here on.
+// What the last reading of the view found besides the device's own state (the application's
+// copies, which change without the device), and the device's count of view changes then.
+struct LastReading {
+  uint64_t viewChanges = 0;  // 0: none yet
+  const IDirect3DDevice9Ex* device = nullptr;
+  float zNear = 0.0f;
+  float zFar = 0.0f;
+  float lookY = 0.0f;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint64_t stamp = 0;
+
+  bool Holds(const D3DApplication& app) const {
+    return viewChanges == platform::gfx::ViewChanges() && device == app.device.get() &&
+           std::memcmp(&zNear, &app.zNear, sizeof zNear) == 0 && std::memcmp(&zFar, &app.zFar, sizeof zFar) == 0 &&
+           std::memcmp(&lookY, &app.lookDir.y, sizeof lookY) == 0 && width == app.present.BackBufferWidth &&
+           height == app.present.BackBufferHeight && recentViews.stamps[SlotOf(stamp)] == stamp;
+  }
+};
+LastReading lastReading;
+
+// The stamp of the device's view: the last one while nothing the culling reads has changed
+// since, else read anew. A walk holds it from here on.
 [[gnu::noinline]] uint64_t ReadViewStamp() {
-  const uint64_t stamp = recentViews.StampOf(ReadCullView(*g_D3DApplication));
+  const D3DApplication& app = *g_D3DApplication;
+  uint64_t stamp = lastReading.stamp;
+  if (!lastReading.Holds(app)) {
+    const uint64_t changes = platform::gfx::ViewChanges();
+    const CullView view = ReadCullView(app);
+    stamp = recentViews.StampOf(view);
+    lastReading = LastReading{changes, app.device.get(), view.zNear, view.zFar, view.lookY, view.width, view.height,
+                              stamp};
+  }
   if (heldView.holds > 0) heldView = HeldView{heldView.holds, true, stamp};
   return stamp;
 }

@@ -1,8 +1,10 @@
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/gfx/device/gl_device.h"
 #include "platform/gfx/device/light_changes.h"
+#include "platform/gfx/device/view_changes.h"
 
 namespace platform::gfx {
 
@@ -16,6 +18,7 @@ HRESULT GlDevice::SetViewport(const D3DVIEWPORT9* viewport) {
         viewport->MaxZ <= 1.0f)) {
     return D3DERR_INVALIDCALL;
   }
+  if (std::memcmp(&viewport_, viewport, sizeof viewport_) != 0) CountViewChange();
   viewport_ = *viewport;
   pipeline_->Touch();
   return D3D_OK;
@@ -69,12 +72,14 @@ void GlDevice::ResetStates() {
   ResetViewport(target.width, target.height);
   inScene_ = false;
   pipeline_->Reset(present_.EnableAutoDepthStencil != 0);
+  CountViewChange();
   pipeline_->scissorRect = platform::win::RECT{0, 0, static_cast<int32_t>(target.width),
                                                static_cast<int32_t>(target.height)};
 }
 
 void GlDevice::ResetViewport(uint32_t width, uint32_t height) {
   viewport_ = D3DVIEWPORT9{0, 0, width, height, 0.0f, 1.0f};
+  CountViewChange();
   pipeline_->scissorRect =
       platform::win::RECT{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
   pipeline_->Touch();
@@ -83,6 +88,8 @@ void GlDevice::ResetViewport(uint32_t width, uint32_t height) {
 HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix) {
   D3DMATRIX* slot = TransformSlot(*pipeline_, type);
   if (!slot || !matrix) return D3DERR_INVALIDCALL;
+  if ((type == D3DTS_VIEW || type == D3DTS_PROJECTION) && std::memcmp(slot, matrix, sizeof *slot) != 0)
+    CountViewChange();
   *slot = *matrix;
   pipeline_->Touch();
   return D3D_OK;

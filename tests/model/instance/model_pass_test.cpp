@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -510,6 +511,108 @@ TEST_F(ModelPassTest, AViewOrFogChangedByACallbackMidWalkCullsTheModelsAfterIt) 
   MidWalk::changer = nullptr;
   device_->SetTransform(D3DTS_VIEW, &view);
   SetFogAndLook(0, 0);
+}
+
+// Whatever culling reads may change in a callback mid-walk, through the device (each of its
+// setters counts its own change) or in the application's copies: the models after it are culled
+// against the change, in a walk and outside one, and a walk that changes nothing draws them all.
+TEST_F(ModelPassTest, EachPartOfTheViewChangedMidWalkCullsTheModelsAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  IDirect3DDevice9Ex* device = device_;
+  D3DApplication& app = *g_D3DApplication;
+  D3DXMATRIX projection;
+  device->GetTransform(D3DTS_PROJECTION, &projection);
+  D3DVIEWPORT9 viewport;
+  device->GetViewport(&viewport);
+  const uint32_t width = app.present.BackBufferWidth;
+  const auto fogEnd = [device](float end) {
+    uint32_t bits;
+    std::memcpy(&bits, &end, sizeof bits);
+    device->SetRenderState(D3DRS_FOGEND, bits);
+  };
+  const auto restore = [&] {
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+    device->SetViewport(&viewport);
+    device->SetRenderState(D3DRS_FOGENABLE, 0);
+    fogEnd(0);
+    app.zNear = -10.0f;
+    app.zFar = 10.0f;
+    app.lookDir = D3DXVECTOR3(0, 0, 0);
+    app.present.BackBufferWidth = width;
+  };
+  using Step = std::function<void()>;
+  // Radius sqrt(3), 4 pixels a unit on a full viewport.
+  const struct {
+    const char* part;
+    float x, z;
+    Step before;  // with it, the models are in view
+    Step change;  // after it, out of view
+  } cases[] = {
+      {"projection", 3, 0, [] {},
+       [&] {
+         D3DXMATRIX zoom;
+         D3DXMatrixScaling(&zoom, 4, 4, 1);
+         const D3DXMATRIX zoomed = projection * zoom;
+         device->SetTransform(D3DTS_PROJECTION, &zoomed);
+       }},
+      {"viewport", 6.5f, 0, [&] {
+         const D3DVIEWPORT9 left{0, 0, 8, 16, 0.0f, 1.0f};
+         device->SetViewport(&left);
+       },
+       [&] { device->SetViewport(&viewport); }},
+      {"fog enable", 0, 6, [&] { fogEnd(4); }, [&] { device->SetRenderState(D3DRS_FOGENABLE, 1); }},
+      {"fog end", 0, 6,
+       [&] {
+         device->SetRenderState(D3DRS_FOGENABLE, 1);
+         fogEnd(100);
+       },
+       [&] { fogEnd(4); }},
+      {"far plane", 0, 6, [] {}, [&] { app.zFar = 3.0f; }},
+      {"near plane", 0, -6, [] {}, [&] { app.zNear = -3.0f; }},
+      {"look height", 7, 0, [&] { app.lookDir = D3DXVECTOR3(0, 2, 0); }, [&] { app.lookDir = D3DXVECTOR3(0, 0, 0); }},
+      {"back buffer width", 6.5f, 0, [&] { app.present.BackBufferWidth = 32; }, [&] { app.present.BackBufferWidth = 16; }},
+  };
+  for (const auto& c : cases) {
+    for (const bool change : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.part << (change ? " changed" : " kept"));
+      restore();
+      c.before();
+      // The first model's draw takes the step, as an owner drawing its own things would.
+      Step step = change ? c.change : Step([] {});
+      CModel* changer = nullptr;
+      SetSetup([&step, &changer](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) {
+        subset->group = 2;
+        subset->passMask = subset->index == 0 ? 1 : 0;
+        subset->draw = [&step, &changer](CModel* model, D3DXFRAME*, D3DMesh*, SModelSubset* record, void* context) {
+          PassLog::drawn.push_back({model, record->index, record->sublayer, context, CurrentCullMode()});
+          if (model == changer) step();
+          return 1;
+        };
+        return S_OK;
+      });
+      const auto first = At("mesh\\plain.x", c.x, 0, c.z);
+      const auto second = At("mesh\\plain.x", c.x, 0, c.z);
+      const auto third = At("mesh\\plain.x", c.x, 0, c.z);
+      for (CModel* model : {first.get(), second.get(), third.get()}) model->passCallback = nullptr;
+      changer = first.get();
+      ASSERT_TRUE(first->IsVisible());
+      PassLog::drawn.clear();
+      EXPECT_EQ(DrawModelsPass(2, 0, 1, nullptr), 0);
+      std::vector<CModel*> drawn;
+      for (const Drawn& d : PassLog::drawn) drawn.push_back(d.model);
+      const std::vector<CModel*> all{first.get(), second.get(), third.get()};
+      EXPECT_EQ(drawn, change ? std::vector<CModel*>(1, first.get()) : all);
+      EXPECT_EQ(second->IsVisible(), !change);
+
+      // Outside a walk, a model asked again after the change.
+      restore();
+      c.before();
+      EXPECT_TRUE(third->IsVisible());
+      step();
+      EXPECT_EQ(third->IsVisible(), !change);
+    }
+  }
+  restore();
 }
 
 TEST_F(ModelPassTest, ANonzeroFirstPhaseSkipsTheSubsetsAndTheSecondPhase) {
