@@ -4,6 +4,7 @@
 
 #include "model/field/field_map.h"
 #include "model/instance/model.h"
+#include "model/instance/model_culling.h"
 #include "model/instance/model_info.h"
 #include "model/instance/model_state.h"
 #include "model/object/d3d_object.h"
@@ -27,8 +28,9 @@ void FindLastPlacers(const std::vector<CModel*>& models) {
   static uint32_t walks = 0;
   if (++walks == 0) walks = 1;
   const uint32_t generation = ModelLayerState().recordsGeneration;
-  for (auto it = models.rbegin(); it != models.rend(); ++it) {
-    CModel& model = **it;
+  for (size_t i = models.size(); i-- > 0;) {
+    if (i >= kModelsFetchedAhead) FetchModel(models[i - kModelsFetchedAhead]);
+    CModel& model = *models[i];
     model.passCache.placesFrames = true;
     if (!(model.flags & CModel::kFlagVisible) || !model.object || !FramePlacesOnly(model, generation)) continue;
     SModelInfo* info = model.object->modelInfo.get();
@@ -49,7 +51,9 @@ int DrawModels(CFieldMap* map, double dt) {
     const SkinningBatch batch;
     // The last visible model places its object's frames, so its frame leaves the visit as the
     // frames of all of them would: a model drawn unplaced sets none.
-    for (CModel* model : models) {
+    for (size_t i = 0; i < models.size(); ++i) {
+      if (i + kModelsFetchedAhead < models.size()) FetchModel(models[i + kModelsFetchedAhead]);
+      CModel* model = models[i];
       // A model without an object has no frame.
       if (!(model->flags & CModel::kFlagVisible) || model->object == nullptr) continue;
       if (model->passCache.placesFrames) model->Draw(map, dt);

@@ -2,6 +2,7 @@
 // The culling a pass walk asks of every model it offers, answered inline where it can be: while
 // the walk holds a view read from the device and the model keeps an answer for that view under
 // an unchanged placement. Everything else goes through CModel::IsVisible.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -52,6 +53,24 @@ inline bool SamePlacement(const SModelPassCache& cache, const CModel& model, con
 }
 
 }  // namespace model_culling
+
+// A walk over the model list spends its time bringing each model into the cache rather than on
+// the few comparisons it makes of most of them, so it asks for the model this far ahead.
+inline constexpr size_t kModelsFetchedAhead = 8;
+
+// Every cache line the model spans, whatever its alignment.
+inline void FetchModel(const CModel* model) {
+  const char* first = reinterpret_cast<const char*>(model);
+  static_assert(sizeof(CModel) <= 7 * 64, "a model spans up to eight lines");
+  __builtin_prefetch(first);
+  __builtin_prefetch(first + 64);
+  __builtin_prefetch(first + 128);
+  __builtin_prefetch(first + 192);
+  __builtin_prefetch(first + 256);
+  __builtin_prefetch(first + 320);
+  __builtin_prefetch(first + 384);
+  __builtin_prefetch(first + sizeof(CModel) - 1);
+}
 
 // CModel::IsVisible for a model a pass walk offers.
 inline bool InViewOfWalk(const CModel& model) {

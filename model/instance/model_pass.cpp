@@ -165,6 +165,7 @@ int DrawModelsPass(int32_t group, int32_t sublayer, uint32_t mask, void* passCon
     CModel* const* list = models.data();
     size_t count = models.size();
     for (size_t i = 0; i < count; ++i) {
+      if (i + kModelsFetchedAhead < count) FetchModel(list[i + kModelsFetchedAhead]);
       CModel& model = *list[i];
       if (!(model.flags & CModel::kFlagPassDrawn)) continue;
       if (!everyModel && !model.passCallback && !(GroupsHeld(model, layer, generation) & groupBit)) continue;
