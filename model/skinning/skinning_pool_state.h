@@ -13,6 +13,7 @@
 #include "model/skinning/skin_parts.h"
 #include "model/skinning/skinning_pool.h"
 #include "platform/sync/event.h"
+#include "platform/sync/lock_soon.h"
 #include "platform/sync/recursive_lock.h"
 
 struct SkinningPool {

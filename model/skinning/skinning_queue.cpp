@@ -105,7 +105,8 @@ HRESULT QueueSkinningJob(D3DObject* object, D3DMesh* mesh) {
   if (pool.batchDepth <= 0) return SkinMeshContainerNow(mesh);
   bool failedNow = false;
   {
-    LockGuard guard(pool.lock);
+    platform::sync::LockSoon(pool.lock);
+    LockGuard guard(pool.lock, std::adopt_lock);
     if (pool.workers.empty() && !pool.unavailable && !StartWorkers(pool)) {
       pool.unavailable = true;
       failedNow = true;
@@ -138,7 +139,8 @@ void FinishSkinningJobs() {
   SkinningPool& pool = TheSkinningPool();
   thread_local std::vector<D3DXMATRIX> palette;
   ObjectReference held;
-  LockGuard guard(pool.lock);
+  platform::sync::LockSoon(pool.lock);
+  LockGuard guard(pool.lock, std::adopt_lock);
   pool.finishing = true;
   // A worker already waiting for work with the queue empty is done: waking it would only keep a
   // processor busy for nothing.
@@ -154,7 +156,7 @@ void FinishSkinningJobs() {
       const uint32_t seen = pool.finisherSignals.load(std::memory_order_acquire);
       pool.lock.unlock();
       watchedInVain = !WatchForSignal(pool.finisherSignals, seen);
-      pool.lock.lock();
+      platform::sync::LockSoon(pool.lock);
       continue;
     }
     pool.finisherWake.reset();
@@ -163,7 +165,7 @@ void FinishSkinningJobs() {
     // Every change is signalled under the lock; the time-out only covers two threads finishing
     // at once, each resetting the event the other waits for.
     pool.finisherWake.wait(2);
-    pool.lock.lock();
+    platform::sync::LockSoon(pool.lock);
     --pool.finishersWaiting;
   }
   pool.pending = false;

@@ -100,7 +100,7 @@ bool SkinSplitPart(SkinningPool& pool, std::vector<D3DXMATRIX>& palette) {
   pool.lock.unlock();
   // The palette is the same for every part: the frames stand still until the jobs are done.
   if (SUCCEEDED(FillSkinPalette(mesh, palette))) parts.Apply(part, palette.data(), source, destination);
-  pool.lock.lock();
+  platform::sync::LockSoon(pool.lock);
   FinishPart(pool, mesh);
   EndUnit(pool);
   return true;
@@ -122,7 +122,7 @@ bool SkinInParts(SkinningPool& pool, D3DMesh* mesh, SkinningPool::CutSkin& cut, 
     return false;
   }
   const uint32_t parts = cut.parts.size();
-  pool.lock.lock();
+  platform::sync::LockSoon(pool.lock);
   SkinningPool::Split split;
   split.mesh = mesh;
   split.object = std::move(held);
@@ -135,7 +135,7 @@ bool SkinInParts(SkinningPool& pool, D3DMesh* mesh, SkinningPool::CutSkin& cut, 
   pool.Post(parts - 1);
   pool.lock.unlock();
   cut.parts.Apply(0, palette.data(), source, destination);
-  pool.lock.lock();
+  platform::sync::LockSoon(pool.lock);
   FinishPart(pool, mesh);
   pool.lock.unlock();
   return true;
@@ -160,12 +160,12 @@ bool SkinOneUnit(SkinningPool& pool, std::vector<D3DXMATRIX>& palette, ObjectRef
   pool.lock.unlock();
   if (large && !cut) cut = MakeCut(pool, skin);
   if (cut && cut->parts.size() >= 2 && SkinInParts(pool, mesh, *cut, held, palette)) {
-    pool.lock.lock();
+    platform::sync::LockSoon(pool.lock);
     EndUnit(pool);
     return true;
   }
   SkinMeshContainer(mesh, palette);
-  pool.lock.lock();
+  platform::sync::LockSoon(pool.lock);
   if (cut) --cut->users;
   pool.MarkDone(mesh);
   // The last reference may go here: the object's destruction takes the model lock inside
@@ -185,7 +185,7 @@ void DrainJobs(SkinningPool& pool, std::vector<D3DXMATRIX>& palette, ObjectRefer
     if (pool.jobs.empty()) return;
     pool.lock.unlock();
     platform::sync::SleepThread(16);
-    pool.lock.lock();
+    platform::sync::LockSoon(pool.lock);
   }
 }
 
@@ -224,7 +224,7 @@ bool WatchForWork(SkinningPool& pool) {
     if (spins % 64 == 0 && platform::sync::SteadyMicroseconds() >= until) break;
     platform::sync::SpinPause();
   }
-  pool.lock.lock();
+  platform::sync::LockSoon(pool.lock);
   --pool.watchers;
   return claimed;
 }
@@ -237,7 +237,7 @@ void SkinningWorkerLoop(uint32_t worker) {
   Event* go;
   bool awake = false;
   for (;;) {
-    pool.lock.lock();
+    platform::sync::LockSoon(pool.lock);
     idle = pool.idle[worker].get();
     go = pool.go[worker].get();
     idle->reset();
@@ -249,7 +249,7 @@ void SkinningWorkerLoop(uint32_t worker) {
     pool.lock.unlock();
     if (quit) break;
     platform::sync::SleepThread(0);
-    pool.lock.lock();
+    platform::sync::LockSoon(pool.lock);
     // A job queued while this worker was between its drain and here found it busy and woke
     // nobody: it must not wait behind the idle event until the batch ends.
     if (go->wait(0) || pool.HasWork()) {
@@ -263,7 +263,7 @@ void SkinningWorkerLoop(uint32_t worker) {
     pool.lock.unlock();
     go->wait(platform::sync::kInfinite);
   }
-  pool.lock.lock();
+  platform::sync::LockSoon(pool.lock);
   held.reset();
   idle->set();
   if (awake) --pool.awake;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sync/lock_soon.h"
 #include "platform/sync/thread.h"
 
 namespace ps = platform::sync;
@@ -170,4 +171,26 @@ TEST(SyncThread, ProcessorsAvailableCountsTheThreadsAffinityNotTheMachine) {
   const std::vector<uint32_t> expected =
       allowed.size() >= 2 ? std::vector<uint32_t>{1, 2} : std::vector<uint32_t>{1};
   EXPECT_EQ(seen, expected);
+}
+
+// A lock held longer than the spin before the sleep is still had once let go; the owning thread
+// takes it again at once.
+TEST(SyncLockSoon, WaitsOutALongHoldAndTakesALockItsThreadHolds) {
+  ps::RecursiveLock lock;
+  std::atomic<bool> held{false};
+  std::atomic<bool> letGo{false};
+  std::thread holder([&] {
+    ps::LockSoon(lock);
+    ps::LockSoon(lock);
+    held = true;
+    ps::SleepThread(50);
+    letGo = true;
+    lock.unlock();
+    lock.unlock();
+  });
+  while (!held) ps::SleepThread(1);
+  ps::LockSoon(lock);
+  EXPECT_TRUE(letGo);
+  lock.unlock();
+  holder.join();
 }
