@@ -52,6 +52,9 @@ struct SFieldShaderObjectSpace {
   D3DLIGHT9 lights[8] = {};  // as the device holds them; zero when not usable
   uint64_t viewGeneration = 0;
   uint64_t lightGeneration = 0;
+  // When the view was last read: the device and its count of view changes.
+  const void* viewDevice = nullptr;
+  uint64_t viewChanges = 0;
   // When the lights were last read: the device, its count of light changes and its light limit.
   const void* lightsDevice = nullptr;
   uint64_t lightChanges = 0;

@@ -8,6 +8,7 @@
 #include "device/graphics/resources/d3d_texture.h"
 #include "model/field/field_shader.h"
 #include "platform/gfx/device/light_changes.h"
+#include "platform/gfx/device/view_changes.h"
 
 namespace {
 
@@ -125,15 +126,21 @@ void ReadLights(IDirect3DDevice9Ex* device, bool lighting, SFieldShaderObjectSpa
 // same world gave under the same view and lights when that is kept, else derived afresh.
 const SFieldShaderObjectSpace::Piece& UpdateObjectSpace(IDirect3DDevice9Ex* device, bool lighting,
                                                         SFieldShaderObjectSpace& cache) {
-  D3DMATRIX world, view;
+  D3DMATRIX world;
   device->GetTransform(D3DTS_WORLD, &world);
-  device->GetTransform(D3DTS_VIEW, &view);
-  if (cache.viewGeneration == 0 || !SameBytes(&cache.view, &view, sizeof view)) {
-    cache.view = view;
-    ++cache.viewGeneration;
+  // The view and the lights are set a few times a frame and read at every subset: each is read
+  // back only when the device may hold another than the one last read.
+  const uint64_t viewChanges = platform::gfx::ViewChanges();
+  if (cache.viewGeneration == 0 || cache.viewDevice != device || cache.viewChanges != viewChanges) {
+    D3DMATRIX view;
+    device->GetTransform(D3DTS_VIEW, &view);
+    if (cache.viewGeneration == 0 || !SameBytes(&cache.view, &view, sizeof view)) {
+      cache.view = view;
+      ++cache.viewGeneration;
+    }
+    cache.viewDevice = device;
+    cache.viewChanges = viewChanges;
   }
-  // The lights are set a few times a frame and read at every subset: they are read back only
-  // when the device may hold others than those last read.
   const uint64_t lightChanges = platform::gfx::LightChanges();
   const uint32_t lightLimit = g_D3DApplication->caps.MaxActiveLights;
   if (cache.lightGeneration == 0 || cache.lighting != lighting || cache.lightsDevice != device ||
@@ -148,7 +155,7 @@ const SFieldShaderObjectSpace::Piece& UpdateObjectSpace(IDirect3DDevice9Ex* devi
   const D3DXMATRIX worldMatrix(world);
   if (piece.viewGeneration != cache.viewGeneration) {
     piece.viewGeneration = cache.viewGeneration;
-    const D3DXMATRIX viewMatrix(view);
+    const D3DXMATRIX viewMatrix(cache.view);
     piece.worldView = worldMatrix * viewMatrix;
     D3DXMATRIX inverseWorldView;
     D3DXMatrixInverse(&inverseWorldView, nullptr, &piece.worldView);
