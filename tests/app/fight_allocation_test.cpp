@@ -193,6 +193,8 @@ TEST_F(RealStartup, AFightAllocatesNothingPerWarmFrameWhileItWaitsAndABoundedCou
         break;
     }
   };
+  // The counts are per frame and per turn, however long the game's clock says a frame or a turn took.
+  RunTheGameClockFaster(4);
   int safetyQuit = -1;
   EXPECT_TRUE(RunGame(&safetyQuit, 600));
   SetFrameDevice(nullptr);

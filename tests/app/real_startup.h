@@ -8,12 +8,14 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/dialogs/dialog_layouts.h"
+#include "app/frame/frame_clock.h"
 #include "app/frame/frame_driver.h"
 #include "app/settings/settings.h"
 #include "app/window/window_messages.h"
@@ -22,6 +24,8 @@
 #include "app/window/window_procedure.h"
 #include "battle/core/system.h"
 #include "menu2/callback_menu.h"
+#include "platform/clock/clock.h"
+#include "platform/clock/elapsed_time.h"
 #include "platform/imgui/dialog_renderer.h"
 #include "platform/win/cursor.h"
 #include "platform/win/dialog.h"
@@ -34,6 +38,7 @@
 #include "script/choices/links.h"
 #include "script/message_window/page_wait_state.h"
 #include "script/title/title_process.h"
+#include "tests/app/fast_clock.h"
 #include "tests/app/shell_renderers_removed.h"
 #include "tests/support/sdl_events.h"
 #include "tests/support/temp_folder.h"
@@ -115,6 +120,13 @@ class RealStartup : public ::testing::Test {
     win::KillTimer(static_cast<HWND>(nullptr), timer_);
     whileRunning = nullptr;
     if (GetFrameDevice() == &skipper_) SetFrameDevice(nullptr);
+    // A later test's game starts from a real clock read from zero.
+    if (fastClock_) {
+      platform::clock::SetSource(nullptr);
+      platform::clock::ProcessClock().restart();
+      lastFrameTime = 0.0;
+      fastClock_.reset();
+    }
   }
 
   // Runs the game to its end; false when it did not end within `seconds` (a loaded test machine
@@ -151,6 +163,15 @@ class RealStartup : public ::testing::Test {
     SetFrameDevice(&skipper_);
   }
 
+  // For a test whose assertions hold on the game's own clock (what happens and in which order, and
+  // any length it measures on that clock): the game's clock runs `timesAsFast` times as fast as
+  // the real one, so its waits take that many fewer frames. The test's own steps keep the real
+  // pace of their timer.
+  void RunTheGameClockFaster(uint32_t timesAsFast) {
+    fastClock_.emplace(timesAsFast);
+    platform::clock::SetSource(&*fastClock_);
+  }
+
   // For a test that reads the game's state and not its pictures: the player's settings turn the
   // field's shadows, reflection and glare off, so that the frames still drawn spare the software
   // rasteriser the stage's shadow and mirror passes.
@@ -168,6 +189,7 @@ class RealStartup : public ::testing::Test {
   test_support::TempFolder program;
   uintptr_t timer_ = 0;
   FrameSkipper skipper_;
+  std::optional<FastClock> fastClock_;
 };
 
 // A player at the keyboard and mouse: each step gives its input (again every `retry` loop calls

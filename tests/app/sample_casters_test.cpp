@@ -151,6 +151,8 @@ TEST_F(RealStartup, TheImpTheSageAndTheWitchCastTheirSpellsWithinAFewTurnsBeside
     battle::run_command(*node, battle::command_parts(*node), frame, {2, -1});
     ++waited;
   };
+  // The spells cast within the turns do not depend on how long the casts take in real time.
+  RunTheGameClockFaster(4);
   int safetyQuit = -1;
   EXPECT_TRUE(RunGame(&safetyQuit, 900));
   ASSERT_TRUE(visit.seen) << "the sample scene never reached its battle";

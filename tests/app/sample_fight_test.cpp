@@ -204,6 +204,9 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
       battle::run_command(*node, parts, frame, {3, -1});
     }
   };
+  // Who strikes whom, the log and the effects shown do not depend on how long the walks and blows
+  // take in real time.
+  RunTheGameClockFaster(4);
   int safetyQuit = -1;
   // Every step now walks its quarter second before the next command is taken.
   EXPECT_TRUE(RunGame(&safetyQuit, 900));
