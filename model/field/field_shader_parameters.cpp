@@ -7,8 +7,7 @@
 #include "device/graphics/resources/d3d_effect.h"
 #include "device/graphics/resources/d3d_texture.h"
 #include "model/field/field_shader.h"
-#include "platform/gfx/device/light_changes.h"
-#include "platform/gfx/device/view_changes.h"
+#include "platform/gfx/device/change_counts.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "model/instance/model_info.h"
 #include "model/instance/model_pass.h"
 #include "model/object/d3d_object.h"
-#include "platform/gfx/device/view_changes.h"
+#include "platform/gfx/device/change_counts.h"
 
 namespace {
 

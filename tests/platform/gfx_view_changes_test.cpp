@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/gfx/device/view_changes.h"
+#include "platform/gfx/device/change_counts.h"
 #include "tests/platform/gfx_window_fixture.h"
 
 namespace {

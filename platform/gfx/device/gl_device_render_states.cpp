@@ -1,5 +1,5 @@
 #include "platform/gfx/device/gl_device.h"
-#include "platform/gfx/device/view_changes.h"
+#include "platform/gfx/device/change_counts.h"
 
 namespace platform::gfx {
 

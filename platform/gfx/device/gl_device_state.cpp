@@ -3,8 +3,7 @@
 #include <cstring>
 
 #include "platform/gfx/device/gl_device.h"
-#include "platform/gfx/device/light_changes.h"
-#include "platform/gfx/device/view_changes.h"
+#include "platform/gfx/device/change_counts.h"
 
 namespace platform::gfx {
 

@@ -1,6 +1,6 @@
 #include "platform/gfx/fixed_function/fixed_function_device.h"
 
-#include "platform/gfx/device/light_changes.h"
+#include "platform/gfx/device/change_counts.h"
 
 namespace platform::gfx {
 namespace {
