@@ -6,13 +6,17 @@
 // device as the game's frame does. Per warm frame it reports the engine's time split into update,
 // building the draws and time inside the device's GL work, the draw calls, texture, program and
 // state changes, allocations, and apart from them the time in Present, where a software renderer
-// rasterises. Run with LP_NUM_THREADS of 1 or more: llvmpipe then rasterises on threads of its own,
-// so that this thread's processor time inside the device's calls (gl_ms) and outside them
-// (build_draws_ms) leave out the rasteriser's work, which the waits for it show apart
-// (raster_and_waits_ms, with Present's). Each device call reads this thread's processor clock
-// twice, which on some virtual machines is a system call of microseconds: timing_overhead_ms is
-// what those readings cost a frame, half of it counted in building the draws and half in gl_ms,
-// and the "less_timing" figures are the split without it.
+// rasterises.
+//
+// The measured frames alternate between two ways of timing the device's calls. Every other frame
+// reads only the monotonic clock (tens of nanoseconds a reading): the engine's own time, update
+// plus building the draws (engine_ms), is that frame's time outside the device's calls and Present.
+// The frames between also read this thread's processor clock around each device call, which on
+// some virtual machines is a system call of a microsecond or more, several milliseconds over a
+// frame's thousands of calls: they give the processor time inside the device's calls (gl_ms),
+// which leaves out a software renderer's rasterising on threads of its own when LP_NUM_THREADS is
+// 1 or more, and the rasteriser's work and waits apart (raster_and_waits_ms, with Present's).
+// timing_overhead_ms is what those readings cost such a frame; gl_ms is less half of it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -196,11 +200,12 @@ class BattleFrame {
   bool ok() const { return arms_ok_ && floor_.system() != nullptr && floor_.process() != nullptr; }
   int units() const { return static_cast<int>(floor_.system()->units.size()); }
 
-  void Run(FrameSums* sums) {
+  void Run(FrameSums* sums, bool readThreadClock = false) {
     // Counted outside the frame's time: the census walks every slot.
     const int starts = LiveEffects() < live_effects_ ? 3 : 0;
     const uint32_t billboardDraws = g_billboardDrawCalls;
     platform::gfx::DrawCounters counters;
+    counters.readThreadClock = readThreadClock;
     platform::gfx::CountDrawsInto(sums != nullptr ? &counters : nullptr);
     const uint64_t start = MonotonicNanoseconds();
     const uint64_t startThread = ThreadNanoseconds();
@@ -289,42 +294,47 @@ void BM_BattleFrame(benchmark::State& state) {
     state.counters["live_effects"] = LiveEffects();
     state.counters["live_billboards"] = LiveBillboards();
 
-    FrameSums sums;
+    FrameSums sums;        // frames timed by the monotonic clock alone
+    FrameSums threadSums;  // frames that also read the thread's processor clock in the device
     long frames = 0;
     long allocations = 0;
     {
       const test_support::AllocationCount counted;
       for (auto _ : state) {
-        frame.Run(&sums);
+        const bool readThreadClock = frames % 2 == 1;
+        frame.Run(readThreadClock ? &threadSums : &sums, readThreadClock);
         ++frames;
       }
       allocations = counted.count();
     }
     const double n = frames > 0 ? static_cast<double>(frames) : 1.0;
-    // The draw step's own processor time less the device's is the building of the draws; its
-    // wall time beyond its processor time went to waiting on the rasteriser (a buffer or texture
-    // written while a queued draw still reads it waits for the frame so far).
-    const double gl_ms = Milliseconds(sums.device.deviceThreadNanoseconds) / n;
-    const double update_ms = Milliseconds(sums.update) / n;
-    const double build_ms = Milliseconds(sums.drawThread) / n - gl_ms;
-    const double reading_ms = ThreadClockReadingNanoseconds() / 1.0e6;
-    const double readings_half_ms = static_cast<double>(sums.device.threadClockScopes) / n * reading_ms;
-    state.counters["timing_overhead_ms"] = 2.0 * readings_half_ms;
-    state.counters["build_draws_less_timing_ms"] = build_ms - readings_half_ms;
-    state.counters["gl_less_timing_ms"] = gl_ms - readings_half_ms;
-    state.counters["engine_less_timing_ms"] = update_ms + build_ms - readings_half_ms;
+    const double plain = std::max(1.0, static_cast<double>((frames + 1) / 2));
+    const double timed = std::max(1.0, static_cast<double>(frames / 2));
+    // The engine's time is the frame's time outside the device's calls; where the driver waits for
+    // its rasteriser, it waits inside them.
+    const double update_ms = Milliseconds(sums.update) / plain;
+    const double build_ms = Milliseconds(sums.draw - sums.device.deviceNanoseconds) / plain;
     state.counters["update_ms"] = update_ms;
-    state.counters["update_thread_ms"] = Milliseconds(sums.updateThread) / n;
     state.counters["build_draws_ms"] = build_ms;
     state.counters["engine_ms"] = update_ms + build_ms;
-    state.counters["gl_ms"] = gl_ms;
+    state.counters["device_wall_ms"] = Milliseconds(sums.device.deviceNanoseconds) / plain;
+    // The processor time inside the device's calls: the draw step's processor time beyond it
+    // and the wall time beyond the processor time went to rasterising and waiting for it (a
+    // buffer or texture written while a queued draw still reads it waits for the frame so far).
+    const double reading_ms = ThreadClockReadingNanoseconds() / 1.0e6;
+    const double readings_half_ms = static_cast<double>(threadSums.device.threadClockScopes) / timed * reading_ms;
+    state.counters["timing_overhead_ms"] = 2.0 * readings_half_ms;
+    state.counters["gl_ms"] = Milliseconds(threadSums.device.deviceThreadNanoseconds) / timed - readings_half_ms;
+    state.counters["update_thread_ms"] = Milliseconds(threadSums.updateThread) / timed;
     state.counters["raster_and_waits_ms"] =
-        Milliseconds(sums.draw - sums.drawThread + sums.device.presentNanoseconds) / n;
-    state.counters["draw_calls"] = static_cast<double>(sums.device.draws) / n;
-    state.counters["billboard_draws"] = static_cast<double>(sums.billboardDraws) / n;
-    state.counters["texture_changes"] = static_cast<double>(sums.device.textureChanges) / n;
-    state.counters["program_changes"] = static_cast<double>(sums.device.programChanges) / n;
-    state.counters["state_changes"] = static_cast<double>(sums.device.stateChanges) / n;
+        Milliseconds(threadSums.draw - threadSums.drawThread + threadSums.device.presentNanoseconds) / timed;
+    state.counters["draw_calls"] = static_cast<double>(sums.device.draws + threadSums.device.draws) / n;
+    state.counters["billboard_draws"] = static_cast<double>(sums.billboardDraws + threadSums.billboardDraws) / n;
+    state.counters["texture_changes"] =
+        static_cast<double>(sums.device.textureChanges + threadSums.device.textureChanges) / n;
+    state.counters["program_changes"] =
+        static_cast<double>(sums.device.programChanges + threadSums.device.programChanges) / n;
+    state.counters["state_changes"] = static_cast<double>(sums.device.stateChanges + threadSums.device.stateChanges) / n;
     state.counters["allocations_per_frame"] = static_cast<double>(allocations) / n;
   }
   ShutdownModelObjects();

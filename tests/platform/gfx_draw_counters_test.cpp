@@ -72,4 +72,22 @@ TEST_F(GfxDrawCounters, CountDrawsTextureAndStateChangesOnlyWhileInstalled) {
   EXPECT_EQ(counters.presentNanoseconds, 0u);
 }
 
+TEST_F(GfxDrawCounters, WithoutTheThreadClockOnlyTheWallTimeInsideTheDeviceIsCounted) {
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  DrawCounters counters;
+  counters.readThreadClock = false;
+  platform::gfx::CountDrawsInto(&counters);
+  ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+  Quad(first_.get());
+  Quad(second_.get());
+  platform::gfx::CountDrawsInto(nullptr);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+
+  EXPECT_EQ(counters.draws, 2u);
+  EXPECT_EQ(counters.clears, 1u);
+  EXPECT_GT(counters.deviceNanoseconds, 0u);
+  EXPECT_EQ(counters.deviceThreadNanoseconds, 0u);
+  EXPECT_EQ(counters.threadClockScopes, 0u);
+}
+
 }  // namespace

@@ -26,6 +26,9 @@ struct DrawCounters {
   // Scopes that read the thread's processor clock, each twice: where that clock is a system call
   // (microseconds on some virtual machines), the readings weigh on the frame they measure.
   uint64_t threadClockScopes = 0;
+  // Off, the device's scopes read only the monotonic clock (tens of nanoseconds a reading) and
+  // leave the thread's processor time uncounted.
+  bool readThreadClock = true;
 
   std::array<uint32_t, 8> lastTextures{};  // the GL names the last draw sampled, per stage
 };
@@ -55,6 +58,7 @@ class CountedDeviceTime {
       : counters_(draw_counting::g_active), field_(field), threadField_(threadField) {
     if (counters_ == nullptr) return;
     start_ = MonotonicNanoseconds();
+    if (!counters_->readThreadClock) threadField_ = nullptr;
     if (threadField_ == nullptr) return;
     ++counters_->threadClockScopes;
     threadStart_ = ThreadNanoseconds();
