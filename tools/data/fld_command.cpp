@@ -2,8 +2,9 @@
 // name of the game's table list), one line each in file order: the record's index, then its
 // bytes as little-endian 32-bit words in hex (a last part shorter than four bytes as a
 // shorter number).
-// fld pack TABLE IN.txt OUT: the inverse; every line of IN.txt must be one record in the form
-// dump prints, and OUT becomes an FLD file of those records in line order.
+// fld pack TABLE IN.txt OUT [TABLE IN.txt OUT ...]: the inverse, for each group; every line of
+// IN.txt must be one record in the form dump prints, and OUT becomes an FLD file of those records
+// in line order.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/data/argument_groups.h"
 #include "tools/data/commands.h"
 #include "vlib/files/data_file_fld.h"
 #include "vlib/records/fld_table_list.h"
@@ -20,7 +22,7 @@ namespace {
 
 int FldUsage() {
   std::fputs("usage: marrowen-data fld dump FILE TABLE\n"
-             "       marrowen-data fld pack TABLE IN.txt OUT\n", stderr);
+             "       marrowen-data fld pack TABLE IN.txt OUT [TABLE IN.txt OUT ...]\n", stderr);
   return 2;
 }
 
@@ -147,7 +149,8 @@ void PrintRecord(uint64_t index, const std::byte* record, uint32_t size) {
 }  // namespace
 
 int RunFldCommand(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[0], "pack") == 0) return PackTable(argv[1], argv[2], argv[3]);
+  if (argc >= 1 && std::strcmp(argv[0], "pack") == 0 && IsWholeGroups(argc - 1, 3))
+    return WriteEachGroup(argc - 1, argv + 1, 3, [](char** group) { return PackTable(group[0], group[1], group[2]); });
   if (argc != 3 || std::strcmp(argv[0], "dump") != 0) return FldUsage();
   const char* path = argv[1];
   const velkor::fld_table_entry_t* table = FindTable(argv[2]);

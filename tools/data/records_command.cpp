@@ -1,4 +1,5 @@
-// records IN.txt OUT: a file of fixed-size little-endian records from a description:
+// records IN.txt OUT [IN.txt OUT ...]: for each pair, a file of fixed-size little-endian records
+// from a description:
 //   fields TYPE...          the record layout, once, before the first record; a TYPE is textN
 //                           (N bytes of code page 932 text, zero-padded), i8, u8, i16, u16,
 //                           i32, u32 or f32
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/codepage/codepage.h"
+#include "tools/data/argument_groups.h"
 #include "tools/data/commands.h"
 #include "tools/data/description_lines.h"
 
@@ -24,7 +26,7 @@ struct Field {
 };
 
 int RecordsUsage() {
-  std::fputs("usage: marrowen-data records IN.txt OUT\n", stderr);
+  std::fputs("usage: marrowen-data records IN.txt OUT [IN.txt OUT ...]\n", stderr);
   return 2;
 }
 
@@ -87,13 +89,10 @@ std::string PutValue(std::string& out, const Field& field, const std::string& wo
   return "";
 }
 
-}  // namespace
-
-int RunRecordsCommand(int argc, char** argv) {
-  if (argc != 2) return RecordsUsage();
+int WriteRecords(const char* in_path, const char* out_path) {
   std::vector<DescriptionLine> lines;
   std::vector<std::vector<bool>> quoted;
-  if (!ReadDescription(argv[0], lines, &quoted)) return 1;
+  if (!ReadDescription(in_path, lines, &quoted)) return 1;
   std::vector<Field> fields;
   std::string out;
   for (size_t n = 0; n < lines.size(); ++n) {
@@ -101,14 +100,14 @@ int RunRecordsCommand(int argc, char** argv) {
     const std::string& verb = line.words[0];
     if (verb == "fields") {
       if (!fields.empty() || !out.empty() || line.words.size() < 2) {
-        std::fprintf(stderr, "marrowen-data: %s:%d: one 'fields' line with at least one type comes first\n", argv[0],
+        std::fprintf(stderr, "marrowen-data: %s:%d: one 'fields' line with at least one type comes first\n", in_path,
                      line.number);
         return 1;
       }
       for (size_t i = 1; i < line.words.size(); ++i) {
         Field field;
         if (!ParseField(line.words[i], field)) {
-          std::fprintf(stderr, "marrowen-data: %s:%d: unknown field type '%s'\n", argv[0], line.number,
+          std::fprintf(stderr, "marrowen-data: %s:%d: unknown field type '%s'\n", in_path, line.number,
                        line.words[i].c_str());
           return 1;
         }
@@ -116,26 +115,33 @@ int RunRecordsCommand(int argc, char** argv) {
       }
     } else if (verb == "record") {
       if (fields.empty() || line.words.size() != fields.size() + 1) {
-        std::fprintf(stderr, "marrowen-data: %s:%d: a record needs one value per field of the 'fields' line\n", argv[0],
+        std::fprintf(stderr, "marrowen-data: %s:%d: a record needs one value per field of the 'fields' line\n", in_path,
                      line.number);
         return 1;
       }
       for (size_t i = 0; i < fields.size(); ++i) {
         const std::string error = PutValue(out, fields[i], line.words[i + 1], quoted[n][i + 1]);
         if (!error.empty()) {
-          std::fprintf(stderr, "marrowen-data: %s:%d: value %zu: %s\n", argv[0], line.number, i + 1, error.c_str());
+          std::fprintf(stderr, "marrowen-data: %s:%d: value %zu: %s\n", in_path, line.number, i + 1, error.c_str());
           return 1;
         }
       }
     } else {
-      std::fprintf(stderr, "marrowen-data: %s:%d: expected 'fields' or 'record'\n", argv[0], line.number);
+      std::fprintf(stderr, "marrowen-data: %s:%d: expected 'fields' or 'record'\n", in_path, line.number);
       return 1;
     }
   }
-  std::ofstream file(argv[1], std::ios::binary);
+  std::ofstream file(out_path, std::ios::binary);
   if (!file.write(out.data(), static_cast<std::streamsize>(out.size()))) {
-    std::fprintf(stderr, "marrowen-data: cannot write '%s'\n", argv[1]);
+    std::fprintf(stderr, "marrowen-data: cannot write '%s'\n", out_path);
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int RunRecordsCommand(int argc, char** argv) {
+  if (!IsWholeGroups(argc, 2)) return RecordsUsage();
+  return WriteEachGroup(argc, argv, 2, [](char** pair) { return WriteRecords(pair[0], pair[1]); });
 }

@@ -1,5 +1,6 @@
 // marrowen-data tree dump FILE        prints the value tree in FILE as text (UTF-8)
-// marrowen-data tree encode IN.json OUT writes the JSON document as a value tree; strings go
+// marrowen-data tree encode IN.json OUT [IN.json OUT ...]
+//                                      writes each JSON document as a value tree; strings go
 //                                      to code page 932, {"$bin": "<hex>"} is a binary value
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/codepage/codepage.h"
+#include "tools/data/argument_groups.h"
 #include "tools/data/commands.h"
 #include "tools/data/json_reader.h"
 #include "tools/data/terminal_text.h"
@@ -243,9 +245,10 @@ int EncodeTree(const char* source, const char* target) {
 
 int RunTreeCommand(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[0], "dump") == 0) return DumpTree(argv[1]);
-  if (argc == 3 && std::strcmp(argv[0], "encode") == 0) return EncodeTree(argv[1], argv[2]);
+  if (argc >= 1 && std::strcmp(argv[0], "encode") == 0 && IsWholeGroups(argc - 1, 2))
+    return WriteEachGroup(argc - 1, argv + 1, 2, [](char** pair) { return EncodeTree(pair[0], pair[1]); });
   std::fputs("usage: marrowen-data tree dump FILE\n"
-             "       marrowen-data tree encode IN.json OUT\n",
+             "       marrowen-data tree encode IN.json OUT [IN.json OUT ...]\n",
              stderr);
   return 2;
 }

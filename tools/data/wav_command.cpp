@@ -1,4 +1,5 @@
-// wav IN.txt OUT.wav: a mono 16-bit PCM WAV file from a description, one instruction a line:
+// wav IN.txt OUT.wav [IN.txt OUT.wav ...]: for each pair, a mono 16-bit PCM WAV file from a
+// description, one instruction a line:
 //   rate HZ                 samples per second for what follows (8000..48000; 22050 at first)
 //   volume LEVEL            the peak of the following tones (0..1; 0.5 at first)
 //   tone HZ SECONDS         a sine tone, faded in and out over 5 ms so that it does not click
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/data/argument_groups.h"
 #include "tools/data/commands.h"
 #include "tools/data/description_lines.h"
 
@@ -22,7 +24,7 @@ constexpr double kRampSeconds = 0.005;
 constexpr double kPi = 3.14159265358979323846;
 
 int WavUsage() {
-  std::fputs("usage: marrowen-data wav IN.txt OUT.wav\n", stderr);
+  std::fputs("usage: marrowen-data wav IN.txt OUT.wav [IN.txt OUT.wav ...]\n", stderr);
   return 2;
 }
 
@@ -40,12 +42,9 @@ int Fail(const char* path, int line, const char* what) {
   return 1;
 }
 
-}  // namespace
-
-int RunWavCommand(int argc, char** argv) {
-  if (argc != 2) return WavUsage();
+int WriteWav(const char* in_path, const char* out_path) {
   std::vector<DescriptionLine> lines;
-  if (!ReadDescription(argv[0], lines, nullptr)) return 1;
+  if (!ReadDescription(in_path, lines, nullptr)) return 1;
   uint32_t rate = 22050;
   double volume = 0.5;
   std::vector<int16_t> samples;
@@ -55,13 +54,13 @@ int RunWavCommand(int argc, char** argv) {
     if (verb == "rate" && count == 2) {
       long long value = 0;
       if (!ParseWholeNumber(line.words[1], value) || value < 8000 || value > 48000) {
-        return Fail(argv[0], line.number, "the rate must be 8000..48000");
+        return Fail(in_path, line.number, "the rate must be 8000..48000");
       }
-      if (!samples.empty()) return Fail(argv[0], line.number, "the rate comes before the first sound");
+      if (!samples.empty()) return Fail(in_path, line.number, "the rate comes before the first sound");
       rate = static_cast<uint32_t>(value);
     } else if (verb == "volume" && count == 2) {
       if (!ParseRealNumber(line.words[1], volume) || volume < 0.0 || volume > 1.0) {
-        return Fail(argv[0], line.number, "the volume must be 0..1");
+        return Fail(in_path, line.number, "the volume must be 0..1");
       }
     } else if ((verb == "tone" && count == 3) || (verb == "silence" && count == 2)) {
       double hz = 0.0;
@@ -69,10 +68,10 @@ int RunWavCommand(int argc, char** argv) {
       const bool tone = verb == "tone";
       if ((tone && (!ParseRealNumber(line.words[1], hz) || hz <= 0.0 || hz >= rate / 2.0)) ||
           !ParseRealNumber(line.words[count - 1], seconds) || seconds <= 0.0) {
-        return Fail(argv[0], line.number, "expected a frequency below half the rate and a positive length");
+        return Fail(in_path, line.number, "expected a frequency below half the rate and a positive length");
       }
       if (samples.size() / static_cast<double>(rate) + seconds > kMaxSeconds) {
-        return Fail(argv[0], line.number, "the sound would be longer than 60 seconds");
+        return Fail(in_path, line.number, "the sound would be longer than 60 seconds");
       }
       const size_t frames = static_cast<size_t>(std::lround(seconds * rate));
       const double ramp = kRampSeconds * rate;
@@ -85,10 +84,10 @@ int RunWavCommand(int argc, char** argv) {
         samples.push_back(static_cast<int16_t>(std::lround(value * 32767.0)));
       }
     } else {
-      return Fail(argv[0], line.number, "expected 'rate HZ', 'volume LEVEL', 'tone HZ SECONDS' or 'silence SECONDS'");
+      return Fail(in_path, line.number, "expected 'rate HZ', 'volume LEVEL', 'tone HZ SECONDS' or 'silence SECONDS'");
     }
   }
-  if (samples.empty()) return Fail(argv[0], 0, "the description holds no sound");
+  if (samples.empty()) return Fail(in_path, 0, "the description holds no sound");
   const uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
   std::string out = "RIFF";
   PutU32(out, 36 + data_bytes);
@@ -103,10 +102,17 @@ int RunWavCommand(int argc, char** argv) {
   out += "data";
   PutU32(out, data_bytes);
   for (int16_t sample : samples) PutU16(out, static_cast<uint16_t>(sample));
-  std::ofstream file(argv[1], std::ios::binary);
+  std::ofstream file(out_path, std::ios::binary);
   if (!file.write(out.data(), static_cast<std::streamsize>(out.size()))) {
-    std::fprintf(stderr, "marrowen-data: cannot write '%s'\n", argv[1]);
+    std::fprintf(stderr, "marrowen-data: cannot write '%s'\n", out_path);
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int RunWavCommand(int argc, char** argv) {
+  if (!IsWholeGroups(argc, 2)) return WavUsage();
+  return WriteEachGroup(argc, argv, 2, [](char** pair) { return WriteWav(pair[0], pair[1]); });
 }

@@ -1,5 +1,6 @@
-// xfile write DESC OUT [--binary|--compressed]: an X file from a model description (see
-//   tools/xfile_writer/figure_description.h), as text unless asked otherwise.
+// xfile write DESC OUT [DESC OUT ...] [--binary|--compressed]: for each pair, an X file from a
+//   model description (see tools/xfile_writer/figure_description.h), as text unless asked
+//   otherwise.
 // xfile dump FILE: the objects of any X file, in the description's words where they have them.
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/data/argument_groups.h"
 #include "tools/data/commands.h"
 #include "tools/data/description_lines.h"
 #include "tools/data/xfile_dump.h"
@@ -17,7 +19,7 @@
 namespace {
 
 int XFileUsage() {
-  std::fputs("usage: marrowen-data xfile write DESC OUT [--binary|--compressed]\n"
+  std::fputs("usage: marrowen-data xfile write DESC OUT [DESC OUT ...] [--binary|--compressed]\n"
              "       marrowen-data xfile dump FILE\n",
              stderr);
   return 2;
@@ -76,14 +78,19 @@ int DumpXFileCommand(const char* path) {
 
 int RunXFileCommand(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[0], "dump") == 0) return DumpXFileCommand(argv[1]);
-  if ((argc == 3 || argc == 4) && std::strcmp(argv[0], "write") == 0) {
+  if (argc >= 1 && std::strcmp(argv[0], "write") == 0) {
+    int files = argc - 1;
     xfile_writer::XEncoding encoding = xfile_writer::XEncoding::Text;
-    if (argc == 4) {
-      if (std::strcmp(argv[3], "--binary") == 0) encoding = xfile_writer::XEncoding::Binary;
-      else if (std::strcmp(argv[3], "--compressed") == 0) encoding = xfile_writer::XEncoding::Compressed;
+    if (files > 0 && std::strncmp(argv[argc - 1], "--", 2) == 0) {
+      const char* option = argv[argc - 1];
+      if (std::strcmp(option, "--binary") == 0) encoding = xfile_writer::XEncoding::Binary;
+      else if (std::strcmp(option, "--compressed") == 0) encoding = xfile_writer::XEncoding::Compressed;
       else return XFileUsage();
+      --files;
     }
-    return WriteXFileCommand(argv[1], argv[2], encoding);
+    if (!IsWholeGroups(files, 2)) return XFileUsage();
+    return WriteEachGroup(files, argv + 1, 2,
+                          [encoding](char** pair) { return WriteXFileCommand(pair[0], pair[1], encoding); });
   }
   return XFileUsage();
 }
