@@ -169,6 +169,66 @@ TEST_F(GfxPipelineInput, DrawsAreCheckedAgainstTheStreamsAsTheyNowAreAfterEachCh
   ASSERT_EQ(device_->EndScene(), D3D_OK);
 }
 
+// A vertex format's layout is kept from draw to draw: each draw must read the layout of the format
+// set now, whether it follows another format or a declaration, from user pointers or a stream.
+TEST_F(GfxPipelineInput, EachDrawReadsTheLayoutOfTheVertexFormatNowSet) {
+  struct Bare {  // XYZRHW: no colour, so white
+    float x, y, z, rhw;
+  };
+  constexpr D3DCOLOR kWhite = 0xFFFFFFFF;
+  Vertex coloured[8];
+  FillQuads(coloured, kRed, kGreen);
+  Bare bare[8];
+  for (int i = 0; i < 8; ++i) bare[i] = {coloured[i].x, coloured[i].y, coloured[i].z, coloured[i].rhw};
+  ComPtr<IDirect3DVertexBuffer9> buffer = QuadBuffer(kRed, kGreen);
+  const D3DVERTEXELEMENT9 bareElements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0}, D3DDECL_END()};
+  ComPtr<IDirect3DVertexDeclaration9> declaration;
+  ASSERT_EQ(device_->CreateVertexDeclaration(bareElements, declaration.put()), D3D_OK);
+
+  const auto colouredLeft = [&] {
+    ASSERT_EQ(device_->SetFVF(kFvf), D3D_OK);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, coloured, sizeof(Vertex)), D3D_OK);
+  };
+  const auto bareRight = [&] {
+    ASSERT_EQ(device_->SetFVF(D3DFVF_XYZRHW), D3D_OK);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, bare + 4, sizeof(Bare)), D3D_OK);
+  };
+  const auto streamRight = [&] {
+    ASSERT_EQ(device_->SetFVF(kFvf), D3D_OK);
+    ASSERT_EQ(device_->SetStreamSource(0, buffer.get(), 0, sizeof(Vertex)), D3D_OK);
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2), D3D_OK);
+  };
+  const auto declarationRight = [&] {
+    ASSERT_EQ(device_->SetVertexDeclaration(declaration.get()), D3D_OK);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, bare + 4, sizeof(Bare)), D3D_OK);
+  };
+  const struct {
+    const char* order;
+    std::function<void()> first, second;
+    std::pair<uint32_t, uint32_t> halves;
+  } cases[] = {
+      {"coloured then bare", colouredLeft, bareRight, {kRed, kWhite}},
+      {"bare then coloured from a stream", bareRight, streamRight, {kBlack, kGreen}},
+      {"declaration then the coloured format again", declarationRight, colouredLeft, {kRed, kWhite}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    DrawAndRead([&] {
+      c.first();
+      c.second();
+    });
+    EXPECT_EQ(Halves(), c.halves);
+  }
+  // A stride too short for the format now set is refused, though the last format's fits it.
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  ASSERT_EQ(device_->SetFVF(D3DFVF_XYZRHW), D3D_OK);
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, bare, sizeof(Bare)), D3D_OK);
+  ASSERT_EQ(device_->SetFVF(kFvf), D3D_OK);
+  EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, bare, sizeof(Bare)), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+}
+
 TEST_F(GfxPipelineInput, IndexedDrawsTakeSixteenAndThirtyTwoBitIndicesWithABaseVertex) {
   ComPtr<IDirect3DVertexBuffer9> buffer = QuadBuffer(kRed, kGreen);
   ASSERT_EQ(device_->SetFVF(kFvf), D3D_OK);

@@ -2,7 +2,6 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
-#include <optional>
 
 #include "platform/gfx/device/adapter_report.h"
 #include "platform/gfx/fixed_function/fixed_function_key.h"
@@ -226,10 +225,7 @@ const void* ByteOffset(size_t bytes) {
 // layout or a stream is set otherwise.
 uint64_t HeldVertices(FixedFunctionDevice& pipeline) {
   if (pipeline.heldVerticesKnown) return pipeline.heldVertices;
-  // A declaration's layout is read where it is kept rather than copied.
-  std::optional<VertexInput> described;
-  const VertexInput& input =
-      pipeline.declaration ? pipeline.declaration->input() : described.emplace(DescribeFvf(pipeline.fvf));
+  const VertexInput& input = pipeline.VertexLayout();
   uint64_t held = UINT64_MAX;
   for (uint32_t streams = input.usedStreams; streams != 0 && held != 0; streams &= streams - 1) {
     const int s = std::countr_zero(streams);
@@ -356,9 +352,7 @@ HRESULT GlDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3
 HRESULT GlDevice::SubmitDraw(const DrawCall& call) {
   const CountedDeviceTime timed(&DrawCounters::deviceNanoseconds, &DrawCounters::deviceThreadNanoseconds);
   FixedFunctionDevice& pipeline = *pipeline_;
-  std::optional<VertexInput> described;
-  const VertexInput& input =
-      pipeline.declaration ? pipeline.declaration->input() : described.emplace(DescribeFvf(pipeline.fvf));
+  const VertexInput& input = pipeline.VertexLayout();
   if (!input.valid) return D3DERR_INVALIDCALL;
   if (call.vertices) {
     // User-pointer draws read stream 0 only.

@@ -251,8 +251,7 @@ void EffectPassProgram::SetDeviceUniforms(const FixedFunctionDevice& device) {
     if (sentScreenToClip_.Take(value)) gl.Uniform4fv(screenToClip_, 1, value);
   }
   if (pretransformed_ >= 0) {
-    const bool pretransformed = device.declaration ? device.declaration->input().pretransformed
-                                                   : DescribeFvf(device.fvf).pretransformed;
+    const bool pretransformed = device.VertexLayout().pretransformed;
     const GLint value = pretransformed ? 1 : 0;
     if (sentPretransformed_.Take(&value)) gl.Uniform1i(pretransformed_, value);
   }

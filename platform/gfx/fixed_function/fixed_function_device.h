@@ -34,6 +34,8 @@ struct FixedFunctionDevice {
   void Reset(bool depthBuffer);
   // Deletes the OpenGL buffers of device buffers released since the last call (owning thread).
   void DeleteReleasedBuffers();
+  // The vertex layout draws read: the declaration's, or else the vertex format's.
+  const VertexInput& VertexLayout() const { return declaration ? declaration->input() : FvfLayout(); }
   // Marks the uniform values changed, so every program receives them again before its next draw.
   void Touch() { ++uniformGeneration; }
   // Generated programs built so far.
@@ -64,6 +66,16 @@ struct FixedFunctionDevice {
 
   uint32_t fvf = 0;
   ComPtr<GlVertexDeclaration> declaration;
+  // The layout of the vertex format last described, kept by the format's bits: draws with one
+  // format after another describe it once.
+  const VertexInput& FvfLayout() const {
+    if (!fvfLayoutKnown_ || fvfLayoutOf_ != fvf) {
+      fvfLayout_ = DescribeFvf(fvf);
+      fvfLayoutOf_ = fvf;
+      fvfLayoutKnown_ = true;
+    }
+    return fvfLayout_;
+  }
   struct Stream {
     ComPtr<GlVertexBuffer> buffer;
     uint32_t offset = 0;
@@ -98,6 +110,11 @@ struct FixedFunctionDevice {
     bool operator==(const AttributePointer&) const = default;
   };
   std::array<AttributePointer, 16> attributePointers{};
+
+ private:
+  mutable VertexInput fvfLayout_;
+  mutable uint32_t fvfLayoutOf_ = 0;
+  mutable bool fvfLayoutKnown_ = false;
 };
 
 }  // namespace platform::gfx

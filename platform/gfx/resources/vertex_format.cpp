@@ -33,26 +33,25 @@ const VertexElement* VertexInput::Find(uint8_t usage, uint8_t usageIndex) const 
   return nullptr;
 }
 
-DeclTypeInfo DescribeDeclType(uint8_t type) {
-  switch (type) {
-    case D3DDECLTYPE_FLOAT1: return {1, 4, GL_FLOAT, false, false};
-    case D3DDECLTYPE_FLOAT2: return {2, 8, GL_FLOAT, false, false};
-    case D3DDECLTYPE_FLOAT3: return {3, 12, GL_FLOAT, false, false};
-    case D3DDECLTYPE_FLOAT4: return {4, 16, GL_FLOAT, false, false};
-    case D3DDECLTYPE_D3DCOLOR: return {4, 4, GL_UNSIGNED_BYTE, true, true};
-    case D3DDECLTYPE_UBYTE4: return {4, 4, GL_UNSIGNED_BYTE, false, false};
-    case D3DDECLTYPE_SHORT2: return {2, 4, GL_SHORT, false, false};
-    case D3DDECLTYPE_SHORT4: return {4, 8, GL_SHORT, false, false};
-    case D3DDECLTYPE_UBYTE4N: return {4, 4, GL_UNSIGNED_BYTE, true, false};
-    case D3DDECLTYPE_SHORT2N: return {2, 4, GL_SHORT, true, false};
-    case D3DDECLTYPE_SHORT4N: return {4, 8, GL_SHORT, true, false};
-    case D3DDECLTYPE_USHORT2N: return {2, 4, GL_UNSIGNED_SHORT, true, false};
-    case D3DDECLTYPE_USHORT4N: return {4, 8, GL_UNSIGNED_SHORT, true, false};
-    case D3DDECLTYPE_FLOAT16_2: return {2, 4, GL_HALF_FLOAT, false, false};
-    case D3DDECLTYPE_FLOAT16_4: return {4, 8, GL_HALF_FLOAT, false, false};
-    default: return {};
-  }
-}
+constexpr std::array<DeclTypeInfo, kDeclTypes> kDeclTypeInfo = [] {
+  std::array<DeclTypeInfo, kDeclTypes> types{};
+  types[D3DDECLTYPE_FLOAT1] = {1, 4, GL_FLOAT, false, false};
+  types[D3DDECLTYPE_FLOAT2] = {2, 8, GL_FLOAT, false, false};
+  types[D3DDECLTYPE_FLOAT3] = {3, 12, GL_FLOAT, false, false};
+  types[D3DDECLTYPE_FLOAT4] = {4, 16, GL_FLOAT, false, false};
+  types[D3DDECLTYPE_D3DCOLOR] = {4, 4, GL_UNSIGNED_BYTE, true, true};
+  types[D3DDECLTYPE_UBYTE4] = {4, 4, GL_UNSIGNED_BYTE, false, false};
+  types[D3DDECLTYPE_SHORT2] = {2, 4, GL_SHORT, false, false};
+  types[D3DDECLTYPE_SHORT4] = {4, 8, GL_SHORT, false, false};
+  types[D3DDECLTYPE_UBYTE4N] = {4, 4, GL_UNSIGNED_BYTE, true, false};
+  types[D3DDECLTYPE_SHORT2N] = {2, 4, GL_SHORT, true, false};
+  types[D3DDECLTYPE_SHORT4N] = {4, 8, GL_SHORT, true, false};
+  types[D3DDECLTYPE_USHORT2N] = {2, 4, GL_UNSIGNED_SHORT, true, false};
+  types[D3DDECLTYPE_USHORT4N] = {4, 8, GL_UNSIGNED_SHORT, true, false};
+  types[D3DDECLTYPE_FLOAT16_2] = {2, 4, GL_HALF_FLOAT, false, false};
+  types[D3DDECLTYPE_FLOAT16_4] = {4, 8, GL_HALF_FLOAT, false, false};
+  return types;
+}();
 
 bool FvfDeclaration(uint32_t fvf,
                     std::array<D3DVERTEXELEMENT9, VertexInput::kMaxElements + 1>* elements,

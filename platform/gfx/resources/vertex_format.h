@@ -54,6 +54,9 @@ struct DeclTypeInfo {
   bool normalized = false;
   bool bgra = false;  // D3DCOLOR: bytes blue, green, red, alpha
 };
-DeclTypeInfo DescribeDeclType(uint8_t type);
+// By type; unknown types are all zero. Draws read it for every element they bind.
+inline constexpr uint32_t kDeclTypes = D3DDECLTYPE_FLOAT16_4 + 1;
+extern const std::array<DeclTypeInfo, kDeclTypes> kDeclTypeInfo;
+inline DeclTypeInfo DescribeDeclType(uint8_t type) { return type < kDeclTypes ? kDeclTypeInfo[type] : DeclTypeInfo{}; }
 
 }  // namespace platform::gfx

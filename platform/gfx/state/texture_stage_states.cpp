@@ -3,12 +3,17 @@
 namespace platform::gfx {
 namespace {
 
-bool Known(uint32_t type) {
-  return (type >= D3DTSS_COLOROP && type <= D3DTSS_TEXCOORDINDEX) ||
-         type == D3DTSS_BUMPENVLSCALE || type == D3DTSS_BUMPENVLOFFSET ||
-         type == D3DTSS_TEXTURETRANSFORMFLAGS || type == D3DTSS_COLORARG0 ||
-         type == D3DTSS_ALPHAARG0 || type == D3DTSS_RESULTARG || type == D3DTSS_CONSTANT;
-}
+constexpr uint64_t Bit(uint32_t type) { return uint64_t{1} << type; }
+
+// The known types as one mask: a state read at every draw is told by one shift.
+constexpr uint64_t kKnownTypes = [] {
+  uint64_t mask = 0;
+  for (uint32_t type = D3DTSS_COLOROP; type <= D3DTSS_TEXCOORDINDEX; ++type) mask |= Bit(type);
+  return mask | Bit(D3DTSS_BUMPENVLSCALE) | Bit(D3DTSS_BUMPENVLOFFSET) | Bit(D3DTSS_TEXTURETRANSFORMFLAGS) |
+         Bit(D3DTSS_COLORARG0) | Bit(D3DTSS_ALPHAARG0) | Bit(D3DTSS_RESULTARG) | Bit(D3DTSS_CONSTANT);
+}();
+
+bool Known(uint32_t type) { return type < 64 && ((kKnownTypes >> type) & 1) != 0; }
 
 }  // namespace
 
