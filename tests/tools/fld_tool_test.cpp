@@ -73,8 +73,9 @@ TEST_F(FldTool, BadInputFailsWithAClearMessage) {
       {{"dump", Path("sized.dat")}, 2, "usage: marrowen-data fld dump FILE TABLE"},
       {{"list", Path("sized.dat"), "btUnit"}, 2, "usage"},
   };
+  // The first case runs the program; the others run its command in this process.
   for (const Case& c : cases) {
-    const test_support::ProgramRun run = Run(c.arguments);
+    const test_support::ProgramRun run = &c == &cases[0] ? Run(c.arguments) : Command(c.arguments);
     EXPECT_EQ(run.exit_code, c.exit_code) << ::testing::PrintToString(c.arguments);
     EXPECT_THAT(run.err, HasSubstr(c.message)) << ::testing::PrintToString(c.arguments);
     EXPECT_EQ(run.out, "") << ::testing::PrintToString(c.arguments);
