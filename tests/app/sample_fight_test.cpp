@@ -1,10 +1,11 @@
 // The sample battle as a player meets it, on the built sample archive and through the real
-// start-up: a new game from the title, the scene read to its end, then a fixed list of commands
-// in the battle it calls. The player walks from the first room down the corridor into the room of
-// a Tunnel Rat and strikes west, where the rat comes. Within those turns the enemy strikes the
-// player, a companion strikes back, a skill is used, HP falls and an enemy falls and leaves the
-// floor, and the battle log says each of these (the fall naming who defeated it); the sample's "kill" handler writes its line to the
-// program log.
+// start-up: a new game from the title, the scene read to its end, then commands from a fixed list
+// in the battle it calls until the fight has shown everything below. The player walks from the
+// first room down the corridor into the room of a Tunnel Rat and strikes west, where the rat
+// comes. Within those turns the enemy strikes the player, a companion strikes back, a skill is
+// used, HP falls and an enemy falls and leaves the floor, and the battle log says each of these
+// (the fall naming who defeated it); the sample's "kill" handler writes its line to the program
+// log.
 // The player fights wearing the sample sword and steps onto a hidden snare on the way: the effect
 // ids the battle asks the effect library for show the sword's two swings, the snare and the
 // tunnel rat's Rend.
@@ -120,6 +121,88 @@ std::string ProgramLogText(const std::filesystem::path& file) {
 bool IsEnemy(const std::string& name) { return name.rfind(kEnemyColour, 0) == 0; }
 bool IsCompanion(const std::string& name) { return name.rfind(kPartyColour, 0) == 0 && name != kPlayer; }
 
+struct shown_effect_t {
+  std::int32_t id;
+  const char* what;
+};
+
+// The fight shows its effects: the worn sword's two swings, the snares and the tunnel rat's Rend.
+constexpr shown_effect_t kShownEffects[] = {
+    {13, "the sword's first swing"}, {264, "the sword's fire explosion"}, {445, "the sword's talisman hold"},
+    {388, "the sword's ring spiral"}, {194, "the sword skill"}, {469, "the spike snare"},
+    {508, "a tunnel rat's critical hit"}, {557, "a tunnel rat's cut-in"},
+};
+
+// What the fight has shown so far, and each thing the test asks of it.
+struct fight_seen_t {
+  std::vector<std::string> lines;  // the battle log
+  double playerStartHp = 0.0;
+  double playerLowestHp = 0.0;
+  std::int32_t lowestShownHp = std::numeric_limits<std::int32_t>::max();  // the player's HP block
+  std::set<std::string> removed;  // names of enemies that left the floor
+
+  std::string text() const {
+    std::string all;
+    for (const std::string& line : lines) all += line + '\n';
+    return all;
+  }
+
+  bool anyUse(bool (*test)(const use_t&)) const {
+    const std::vector<use_t> uses = UsesOf(lines);
+    return std::any_of(uses.begin(), uses.end(), test);
+  }
+  static bool Hit(const use_t& use, bool (*test)(const std::string&)) {
+    return std::any_of(use.damaged.begin(), use.damaged.end(), test);
+  }
+  bool enemyStruckThePlayer() const {
+    return anyUse([](const use_t& use) {
+      return IsEnemy(use.user) && Hit(use, [](const std::string& name) { return name == kPlayer; });
+    });
+  }
+  bool companionStruckAnEnemy() const {
+    return anyUse([](const use_t& use) { return IsCompanion(use.user) && Hit(use, IsEnemy); });
+  }
+  bool skillHit() const {
+    return anyUse([](const use_t& use) { return use.line.find(" used [ff80ff]") != std::string::npos && !use.damaged.empty(); });
+  }
+  // The smallest blow the log gives the player; 0 when none.
+  int smallestBlowToThePlayer() const {
+    int smallest = 0;
+    const std::string blow = std::string(kPlayer) + " took ";
+    for (const std::string& line : lines)
+      if (line.rfind(blow, 0) == 0) {
+        const int amount = std::atoi(line.c_str() + blow.size());
+        if (smallest == 0 || amount < smallest) smallest = amount;
+      }
+    return smallest;
+  }
+  bool enemyDefeated() const {
+    const std::string all = text();
+    for (const std::string& name : removed)
+      if (all.find("Defeated [ff8000]" + name + "[]: ") != std::string::npos) return true;
+    return false;
+  }
+  bool defeatCredited() const {
+    const std::string all = text();
+    for (const std::string& name : removed)
+      if (all.find("[] defeated [ff8000]" + name + "[].") != std::string::npos) return true;
+    return false;
+  }
+  static bool EveryEffectShown(const std::set<std::int32_t>& ids) {
+    return std::all_of(std::begin(kShownEffects), std::end(kShownEffects),
+                       [&ids](const shown_effect_t& effect) { return ids.count(effect.id) == 1; });
+  }
+
+  // Every check above holds: nothing later in the fight can change what the test finds.
+  bool everything(const std::set<std::int32_t>& effectIds) const {
+    const int smallestBlow = smallestBlowToThePlayer();
+    return enemyStruckThePlayer() && companionStruckAnEnemy() && skillHit() && smallestBlow > 0 &&
+           playerStartHp - playerLowestHp >= smallestBlow &&
+           lowestShownHp < static_cast<std::int32_t>(playerStartHp) && enemyDefeated() && defeatCredited() &&
+           EveryEffectShown(effectIds);
+  }
+};
+
 TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   std::filesystem::copy_file(MARROWEN_SAMPLE_PAK, program.path() / "sample.pak",
                              std::filesystem::copy_options::overwrite_existing);
@@ -128,18 +211,18 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   WriteSettingDword(640, kMainSettingsKey, "ScreenWidth");
   WriteSettingDword(360, kMainSettingsKey, "ScreenHeight");
   DrawTheFieldPlainly();
+  const std::filesystem::path programLog = home.path() / "data/Ostrelan/marrowen_1/marrowen_1.log";
+  const std::string killHandled = "battle01: kill BtlParam = 0x21";
   const std::string commands = kCommands;
   std::size_t next = 0;
   int lastInput = -100;
   bool battleSeen = false;
   bool done = false;
-  double playerStartHp = 0.0;
-  double playerLowestHp = 0.0;
-  std::int32_t lowestShownHp = std::numeric_limits<std::int32_t>::max();  // the player's HP block
+  // The game was closed at a command wait because the fight had shown everything asked of it.
+  bool everythingShown = false;
+  fight_seen_t seen;
   std::map<std::int32_t, std::string> enemies;  // serial to name, of the enemies on the floor
-  std::set<std::string> removed;  // names of enemies that left the floor
   std::ostringstream trace;
-  std::vector<std::string> lines;
   // Installed on the first frame: the start-up registers the library's arms before it, and the
   // battle's set-up makes the figures of the units it places.
   std::optional<EffectIdRecorder> effects;
@@ -162,22 +245,23 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
       DrawOneFrameIn(32);
     }
     battleSeen = true;
-    lines = BattleLogLines(*system);
+    seen.lines = BattleLogLines(*system);
     const std::shared_ptr<battle::unit::unit_t> player = system->find_player_unit();
     std::map<std::int32_t, std::string> now;
     for (const auto& [serial, unit] : system->units)
       if ((unit->type & 0x100) != 0) now[serial] = unit->get_name().c_str();
     for (const auto& [serial, name] : enemies)
-      if (now.count(serial) == 0) removed.insert(name);
+      if (now.count(serial) == 0) seen.removed.insert(name);
     enemies = std::move(now);
     // A fallen player ends the fight: nothing is left for the commands to do.
     if (player && player->get_raw_hp() < 1.0) return close();
     if (player) {
-      if (playerStartHp == 0.0) playerStartHp = playerLowestHp = player->get_raw_hp();
-      playerLowestHp = std::min(playerLowestHp, player->get_raw_hp());
+      if (seen.playerStartHp == 0.0) seen.playerStartHp = seen.playerLowestHp = player->get_raw_hp();
+      seen.playerLowestHp = std::min(seen.playerLowestHp, player->get_raw_hp());
       const auto* view = dynamic_cast<velkor::Interface::view_facade_t*>(system->view.get());
       const velkor::Interface::pc_drawer_t* block = view != nullptr ? view->view->cockpit_ptr->pc_drawer.get() : nullptr;
-      if (block != nullptr && !std::isnan(block->hp.shown)) lowestShownHp = std::min(lowestShownHp, block->hp.truncated());
+      if (block != nullptr && !std::isnan(block->hp.shown))
+        seen.lowestShownHp = std::min(seen.lowestShownHp, block->hp.truncated());
     }
 
     const std::shared_ptr<battle::main_t> node = system->controller.lock();
@@ -187,6 +271,11 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
     for (const auto& [serial, unit] : system->units)
       trace << ' ' << (serial & 0xff) << '@' << unit->area.x0 << ',' << unit->area.z0 << '/' << unit->get_raw_hp();
     trace << '\n';
+    // The rest of the commands could change none of the findings below.
+    if (seen.everything(effects->ids()) && ProgramLogText(programLog).find(killHandled) != std::string::npos) {
+      everythingShown = true;
+      return close();
+    }
     if (next >= commands.size()) return close();
 
     // The command the arrow key gives: the step when the way is free; else a turn that way and
@@ -211,60 +300,30 @@ TEST_F(RealStartup, TheSampleBattleIsAFightOfStrikesSkillsAndFalls) {
   // Every step now walks its quarter second before the next command is taken.
   EXPECT_TRUE(RunGame(&safetyQuit, 900));
   ASSERT_TRUE(battleSeen) << "the sample scene never reached its battle";
-  EXPECT_EQ(next, commands.size()) << "the battle ended before the commands did";
+  EXPECT_TRUE(everythingShown || next == commands.size()) << "the battle ended before the commands did";
+  RecordProperty("commands_given", static_cast<int>(next));
 
-  std::string text;
-  for (const std::string& line : lines) text += line + '\n';
+  const std::string text = seen.text();
   SCOPED_TRACE("the battle log:\n" + text + "the floor before each command:\n" + trace.str());
-  const std::vector<use_t> uses = UsesOf(lines);
-  const auto any_use = [&uses](auto&& test) { return std::any_of(uses.begin(), uses.end(), test); };
-  const auto hit = [](const use_t& use, auto&& test) { return std::any_of(use.damaged.begin(), use.damaged.end(), test); };
-  EXPECT_TRUE(any_use([&](const use_t& use) {
-    return IsEnemy(use.user) && hit(use, [](const std::string& name) { return name == kPlayer; });
-  })) << "an enemy strikes the player";
-  EXPECT_TRUE(any_use([&](const use_t& use) { return IsCompanion(use.user) && hit(use, IsEnemy); }))
-      << "a companion strikes an enemy";
-  EXPECT_TRUE(any_use([](const use_t& use) {
-    return use.line.find(" used [ff80ff]") != std::string::npos && !use.damaged.empty();
-  })) << "a skill is used and hits";
+  EXPECT_TRUE(seen.enemyStruckThePlayer()) << "an enemy strikes the player";
+  EXPECT_TRUE(seen.companionStruckAnEnemy()) << "a companion strikes an enemy";
+  EXPECT_TRUE(seen.skillHit()) << "a skill is used and hits";
   // The player's HP falls at least by a blow the log gives.
-  int smallestBlow = 0;
-  const std::string blow = std::string(kPlayer) + " took ";
-  for (const std::string& line : lines)
-    if (line.rfind(blow, 0) == 0) {
-      const int amount = std::atoi(line.c_str() + blow.size());
-      if (smallestBlow == 0 || amount < smallestBlow) smallestBlow = amount;
-    }
+  const int smallestBlow = seen.smallestBlowToThePlayer();
   EXPECT_GT(smallestBlow, 0) << "the player takes damage";
-  EXPECT_GE(playerStartHp - playerLowestHp, smallestBlow) << "the player's HP falls";
-  EXPECT_LT(lowestShownHp, static_cast<std::int32_t>(playerStartHp)) << "the player's HP block shows the fall";
-  bool fell = false;
-  for (const std::string& name : removed)
-    fell = fell || text.find("Defeated [ff8000]" + name + "[]: ") != std::string::npos;
-  EXPECT_TRUE(fell) << "an enemy is defeated and leaves the floor";
-  bool credited = false;
-  for (const std::string& name : removed)
-    credited = credited || text.find("[] defeated [ff8000]" + name + "[].") != std::string::npos;
-  EXPECT_TRUE(credited) << "the defeat line names, in colour, who defeated the enemy";
-  // The fight shows its effects: the worn sword's two swings, the snares and the tunnel rat's Rend.
+  EXPECT_GE(seen.playerStartHp - seen.playerLowestHp, smallestBlow) << "the player's HP falls";
+  EXPECT_LT(seen.lowestShownHp, static_cast<std::int32_t>(seen.playerStartHp)) << "the player's HP block shows the fall";
+  EXPECT_TRUE(seen.enemyDefeated()) << "an enemy is defeated and leaves the floor";
+  EXPECT_TRUE(seen.defeatCredited()) << "the defeat line names, in colour, who defeated the enemy";
   ASSERT_TRUE(effects.has_value());
   std::string dispatched;
   for (const std::int32_t id : effects->ids()) dispatched += ' ' + std::to_string(id);
   SCOPED_TRACE("the effect ids dispatched:" + dispatched);
   RecordProperty("dispatched_effect_ids", dispatched);
-  struct shown_t {
-    std::int32_t id;
-    const char* what;
-  };
-  const shown_t shown[] = {
-      {13, "the sword's first swing"}, {264, "the sword's fire explosion"}, {445, "the sword's talisman hold"},
-      {388, "the sword's ring spiral"}, {194, "the sword skill"}, {469, "the spike snare"},
-      {508, "a tunnel rat's critical hit"}, {557, "a tunnel rat's cut-in"},
-  };
-  for (const shown_t& effect : shown)
+  for (const shown_effect_t& effect : kShownEffects)
     EXPECT_EQ(effects->ids().count(effect.id), 1u) << "effect " << effect.id << " (" << effect.what << ") never shows";
-  const std::string log = ProgramLogText(home.path() / "data/Ostrelan/marrowen_1/marrowen_1.log");
-  EXPECT_NE(log.find("battle01: kill BtlParam = 0x21"), std::string::npos)
+  const std::string log = ProgramLogText(programLog);
+  EXPECT_NE(log.find(killHandled), std::string::npos)
       << "the sample's kill handler runs with the defeated unit's kind";
   EXPECT_NE(log.find("scene01: BTL_IsOperationGuide -> true"), std::string::npos)
       << "the operation guide shows over the page before the fight";
