@@ -10,4 +10,9 @@ namespace any::detail {
 // any::detail::any_body_t<foo::bar> gives foo::bar.
 std::string BoxTypeName(const any_body_t<void>& body);
 
+// The cleaning itself, on a demangled name: "class " and "struct " tags dropped where they
+// start a word, the any_body_t wrapper unwrapped, and white space before a '>' and at the end
+// removed.
+std::string CleanTypeName(const std::string& name);
+
 }  // namespace any::detail

@@ -1,8 +1,17 @@
 #include "camp/describe/colour_tags.h"
 
 #include <optional>
-#include <regex>
 #include <string>
+
+// GCC 12 reports false "may be used uninitialized" warnings inside <regex> itself.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #include "battle_records/bt_text.h"
 #include "platform/codepage/codepage.h"
@@ -27,22 +36,19 @@ std::optional<string_t> encode(const std::wstring& wide) {
   return string_t(narrow.c_str());
 }
 
-// Nothing when the text does not decode, the regex gives up, or the result does not encode:
-// the caller keeps the text as it was.
-std::optional<string_t> replace_all(const string_t& text, const std::wregex& pattern,
-                                    const std::wstring& replacement) {
-  const std::optional<std::wstring> wide = decode(text);
-  if (!wide) return std::nullopt;
-  try {
-    return encode(std::regex_replace(*wide, pattern, replacement));
-  } catch (const std::regex_error&) {
-    return std::nullopt;
+// A tag is '[', at least one character other than ']', and ']'; "[]" is no tag.
+std::wstring replace_tags(const std::wstring& text, const std::wstring& tag) {
+  std::wstring replaced;
+  size_t copied = 0;
+  for (size_t open = text.find(L'['); open != std::wstring::npos; open = text.find(L'[', open + 1)) {
+    if (open + 1 < text.size() && text[open + 1] == L']') continue;
+    const size_t close = text.find(L']', open + 1);
+    if (close == std::wstring::npos) break;
+    replaced.append(text, copied, open - copied).append(tag);
+    copied = close + 1;
+    open = close;
   }
-}
-
-const std::wregex& tag_pattern() {
-  static const std::wregex pattern(L"\\[[^\\]]+\\]");
-  return pattern;
+  return replaced.append(text, copied);
 }
 
 }  // namespace
@@ -55,28 +61,33 @@ string_t colour_tag(uint32_t rgb) {
 
 string_t retag_colours(const string_t& text, uint32_t rgb) {
   const std::optional<std::wstring> tag = decode(colour_tag(rgb));
-  if (!tag) return text;
-  return replace_all(text, tag_pattern(), *tag).value_or(text);
+  const std::optional<std::wstring> wide = decode(text);
+  if (!tag || !wide) return text;
+  return encode(replace_tags(*wide, *tag)).value_or(text);
 }
+
+struct text_pattern_t::compiled_t {
+  std::wregex regex;
+};
 
 text_pattern_t::text_pattern_t(const string_t& source) {
   if (source.empty()) return;
   const std::optional<std::wstring> wide = decode(source);
   try {
-    if (wide) pattern_.emplace(*wide);
+    if (wide) compiled_ = std::make_shared<const compiled_t>(compiled_t{std::wregex(*wide)});
   } catch (const std::regex_error&) {
   }
-  if (!pattern_)
+  if (!compiled_)
     GetLogStream() << "btText(0/163): warning: not a usable pattern; help texts are shown uncut. " << source
                    << LOG::log_endl;
 }
 
 string_t text_pattern_t::cut(const string_t& text) const {
-  if (!pattern_) return text;
+  if (!compiled_) return text;
   const std::optional<std::wstring> wide = decode(text);
   if (!wide || wide->size() > kLongestPatternInput) return text;
   try {
-    return encode(std::regex_replace(*wide, *pattern_, L" ")).value_or(text);
+    return encode(std::regex_replace(*wide, compiled_->regex, L" ")).value_or(text);
   } catch (const std::regex_error&) {
     return text;
   }

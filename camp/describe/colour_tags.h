@@ -2,8 +2,7 @@
 // Colour tags inside description texts ("[rrggbb]" switches the colour, "[]" resets it), and
 // the help texts' pattern cut. Both match on decoded text: a CP932 trail byte may be '[' or ']'.
 #include <cstdint>
-#include <optional>
-#include <regex>
+#include <memory>
 
 #include "vlib/text/basic_string.h"
 
@@ -17,12 +16,13 @@ string_t retag_colours(const string_t& text, uint32_t rgb);
 class text_pattern_t {
  public:
   explicit text_pattern_t(const string_t& source);
-  bool usable() const { return pattern_.has_value(); }
+  bool usable() const { return compiled_ != nullptr; }
   // Each match replaced by " ".
   string_t cut(const string_t& text) const;
 
  private:
-  std::optional<std::wregex> pattern_;
+  struct compiled_t;
+  std::shared_ptr<const compiled_t> compiled_;
 };
 
 // Each match of the pattern held in text 0/163 replaced by " ".

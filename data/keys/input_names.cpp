@@ -1,8 +1,8 @@
 #include "data/keys/input_names.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <regex>
 
 #include "device/input/input_application.h"
 #include "vlib/text/basic_string.h"
@@ -13,12 +13,9 @@ namespace {
 
 constexpr unsigned kThreadCodePage = 3;
 
-// The classic locale's \s knows only ASCII white space; key names in code page 932 may hold the
+// The classic locale's white space is ASCII only; key names in code page 932 may hold the
 // full-width space, which the key configuration's names lose as well.
-const std::wregex& white_space_pattern() {
-  static const std::wregex pattern(L"[\\s\\u3000]");
-  return pattern;
-}
+bool is_name_space(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r') || c == L'\u3000'; }
 
 // A DirectInput joystick shows its buttons by number; a controller by its printed letters.
 bool pad_buttons_are_numbered() {
@@ -53,9 +50,9 @@ const char* table_entry(const std::array<const char*, N>& names, int button) {
 std::string get_key_display_name(unsigned key) { return join_key_name_words(DIApplication::GetKeyName(key)); }
 
 std::string join_key_name_words(const std::string& name) {
-  const std::wstring wide =
+  std::wstring joined =
       MultiByteToWideString(name.c_str(), static_cast<std::ptrdiff_t>(name.size()), kThreadCodePage);
-  const std::wstring joined = std::regex_replace(wide, white_space_pattern(), L"");
+  joined.erase(std::remove_if(joined.begin(), joined.end(), is_name_space), joined.end());
   return WideToMultiByteString(joined.c_str(), static_cast<std::ptrdiff_t>(joined.size()), kThreadCodePage);
 }
 

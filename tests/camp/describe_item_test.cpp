@@ -146,6 +146,20 @@ TEST_F(CampDescribeTest, TagsAreFoundInDecodedText) {
   EXPECT_EQ(std::string(velkor::camp::colour_tag(0x3f7f3f).c_str()), "[3f7f3f]");
   EXPECT_EQ(std::string(velkor::camp::retag_colours("\x81", 0xff0000).c_str()), "\x81")
       << "text that does not decode stays as it was";
+  struct Case {
+    const char* text;
+    const char* retagged;
+  } cases[] = {
+      {"a[]b", "a[]b"},                  // the reset tag is no colour tag
+      {"[[x]y", "[0000ff]y"},            // a tag runs from the first '[' to the next ']'
+      {"[a\nb]", "[0000ff]"},
+      {"[x][y]", "[0000ff][0000ff]"},
+      {"[x]]", "[0000ff]]"},
+      {"a[x", "a[x"},                    // unclosed
+      {"", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(std::string(velkor::camp::retag_colours(c.text, 0x0000ff).c_str()), c.retagged) << c.text;
 }
 
 TEST_F(CampDescribeTest, HelpPatternCutsMatchesAndABadOneCutsNothing) {

@@ -65,6 +65,7 @@ TEST(InputNames, KeyNameWordsLoseAsciiAndFullWidthSpaces) {
   EXPECT_EQ(velkor::data::join_key_name_words("Page Up"), "PageUp");
   EXPECT_EQ(velkor::data::join_key_name_words("テンキー　の\t+ "), "テンキーの+");
   EXPECT_EQ(velkor::data::join_key_name_words(""), "");
+  EXPECT_EQ(velkor::data::join_key_name_words("a\nb\rc\vd\fe_f"), "abcde_f") << "every ASCII space goes, nothing else";
 }
 
 }  // namespace

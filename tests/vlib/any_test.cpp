@@ -1,5 +1,7 @@
 #include "vlib/any.h"
 
+#include "vlib/any_type_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -133,6 +135,32 @@ TEST(CAnyTest, TextFormMatchesTheLogFormat) {
 TEST(CAnyTest, TextFormOfOtherBoxesNamesTheHeldType) {
   EXPECT_EQ(TextOf(CAny::box(camp_payload{1})), "((anonymous namespace)::camp_payload)");
   EXPECT_EQ(TextOf(CAny::box(std::pair<int, int>(1, 2))), "(std::pair<int, int>)");
+  EXPECT_EQ(TextOf(CAny::box(std::pair<int, std::pair<int, int>>())), "(std::pair<int, std::pair<int, int>>)")
+      << "the space between closing brackets goes";
+}
+
+TEST(CAnyTest, TypeNameCleaningDropsTagsWrapperAndSpaces) {
+  struct Case {
+    const char* name;
+    const char* cleaned;
+  } cases[] = {
+      {"class foo", "foo"},
+      {"struct foo", "foo"},
+      {"std::pair<class a, struct b>", "std::pair<a, b>"},
+      {"subclass x", "subclass x"},                 // a tag only where a word starts
+      {"class", "class"},                           // a tag needs the space after it
+      {"(class struct x)", "(struct x)"},           // the space before the second tag went with the first
+      {"any::detail::any_body_t<int>", "int"},
+      {" any :: detail :: any_body_t < int > ", "int"},
+      {"any::detail::any_body_t<a<b> >", "a<b>"},   // the wrapper's own '>' is the last one
+      {"any::detail::any_body_t<>", "any::detail::any_body_t<>"},
+      {"any::detail::any_body_t< >", ""},           // white space alone is held, then trimmed
+      {"any::detail::any_body_t<int\n>", "int"},
+      {"any::detail::any_body_t<a\nb>", "any::detail::any_body_t<a\nb>"},  // no line end inside
+      {"any::detail::any_body_t<int> x", "any::detail::any_body_t<int> x"},
+      {"a <b  >\t", "a <b>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(any::detail::CleanTypeName(c.name), c.cleaned) << c.name;
 }
 
 }  // namespace
