@@ -164,11 +164,10 @@ int DrawFieldSubset(CModel* model, D3DXFRAME*, D3DMesh* container, SModelSubset*
   }
   const bool inverted = (pass & field_pass::kReflection) != 0;
   const bool mirrored = model != nullptr && (model->flags & CModel::kFlagMirrored) != 0;
-  // The drawer captures one reference only, so that making it allocates nothing.
   const auto drawSubset = [&] {
     DrawSubsetWithExtend(container->MeshData.pMesh, material, subset->group, *e, inverted, mirrored);
   };
-  const SubsetDrawer draw = [&drawSubset] { drawSubset(); };
+  const SubsetDrawer draw(drawSubset);
   D3DTexture* second = material < container->secondTextures.size() ? container->secondTextures[material] : nullptr;
 
   if (pass & (field_pass::kShadowCast | field_pass::kShadowReceive)) {

@@ -3,7 +3,7 @@
 // the camera, the depth-bias level, the technique of the field material effect, the shadow
 // passes and the fixed-function texture layers.
 #include <cstdint>
-#include <functional>
+#include <type_traits>
 
 #include "model/extension/material_extend.h"
 #include "platform/gfx/d3d9/device.h"
@@ -12,7 +12,21 @@
 class D3DTexture;
 struct SFieldRenderState;
 
-using SubsetDrawer = std::function<void()>;
+// The draw of the subset itself, lent to the pieces for the length of the call: a reference to
+// a callable that lives in the caller's scope (an lvalue only), called without the copy and
+// indirections a std::function would make for every subset.
+class SubsetDrawer {
+ public:
+  template <class Draw>
+    requires(!std::is_same_v<std::remove_cv_t<Draw>, SubsetDrawer>)
+  explicit SubsetDrawer(Draw& draw)
+      : target_(&draw), call_([](const void* target) { (*static_cast<Draw*>(target))(); }) {}
+  void operator()() const { call_(target_); }
+
+ private:
+  const void* target_;
+  void (*call_)(const void*);
+};
 
 // With `scroll_value3` 0 the layer runs at its speed for the whole clock; otherwise it swings
 // once per `scroll_value3` seconds: the time is |c| of a cosine over the period, the speed

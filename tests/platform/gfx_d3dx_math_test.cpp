@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -362,6 +364,45 @@ TEST(GfxD3dxMath, MatrixOperatorsTransposeAndDeterminantAgree) {
   D3DXMATRIXA16 aligned;
   aligned = a * b;
   EXPECT_EQ(aligned, product);
+}
+
+// Every element of a product is summed from the first term to the last, as Direct3D does: rows
+// mixing large and small values round to other floats when their terms are grouped otherwise.
+// The product may be written over either factor or both.
+TEST(GfxD3dxMath, AProductSumsEachElementInOrderWhereverItIsWritten) {
+  const D3DXMATRIX a(1e8f, 1, -1e8f, 1, 3, 1e-8f, -3, 1e-8f, 0.1f, 0.2f, 0.3f, -0.6f, 16777216, 1, 1, -16777216);
+  const D3DXMATRIX b(1, 2, 0.5f, -1, 1, 1e8f, 3, 1, 1, -1e8f, 7, 0.25f, 1, 1, 1, 1e-3f);
+  const auto inOrder = [](const D3DXMATRIX& x, const D3DXMATRIX& y) {
+    D3DXMATRIX product;
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        float sum = x(r, 0) * y(0, c);
+        sum = sum + x(r, 1) * y(1, c);
+        sum = sum + x(r, 2) * y(2, c);
+        product(r, c) = sum + x(r, 3) * y(3, c);
+      }
+    }
+    return product;
+  };
+  const auto sameBits = [](const D3DXMATRIX& x, const D3DXMATRIX& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  // Summed in another order, the first element would be 0 or 2 rather than 1.
+  ASSERT_EQ(inOrder(a, b)(0, 0), 1.0f);
+
+  const struct {
+    const char* written;
+    std::function<D3DXMATRIX()> product;
+    D3DXMATRIX expected;
+  } cases[] = {
+      {"apart", [&] { D3DXMATRIX out; return *D3DXMatrixMultiply(&out, &a, &b); }, inOrder(a, b)},
+      {"over the first", [&] { D3DXMATRIX out = a; return *D3DXMatrixMultiply(&out, &out, &b); }, inOrder(a, b)},
+      {"over the second", [&] { D3DXMATRIX out = b; return *D3DXMatrixMultiply(&out, &a, &out); }, inOrder(a, b)},
+      {"over both", [&] { D3DXMATRIX out = a; return *D3DXMatrixMultiply(&out, &out, &out); }, inOrder(a, a)},
+      {"by the operator", [&] { return a * b; }, inOrder(a, b)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    EXPECT_TRUE(sameBits(c.product(), c.expected));
+  }
 }
 
 TEST(GfxD3dxMath, OrthographicAndPerspectiveMapTheirVolumesToTheUnitCube) {

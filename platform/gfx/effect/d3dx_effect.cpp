@@ -47,7 +47,7 @@ class Effect final : public ID3DXEffect {
       parameters_.emplace_back(parameter);
     context_.committed = parameters_;
     context_.serials.assign(parameters_.size(), 1);
-    touched_.assign(parameters_.size(), 0);
+    touched_.assign(parameters_.size(), kUntouched);
     touchedOrder_.reserve(parameters_.size());
     for (size_t i = 0; i < parameters_.size() && uniqueNames_; ++i)
       for (size_t j = i + 1; j < parameters_.size() && uniqueNames_; ++j)
@@ -366,16 +366,19 @@ class Effect final : public ID3DXEffect {
       savedSamplers_.push_back({stage, type, value});
   }
 
-  // A value a setter took is compared with the committed one at the next commit; a value the
-  // parameter already held needs nothing: it is either the committed one or already marked.
+  // A value the parameter already held needs nothing: it is either the committed one or already
+  // marked. A parameter untouched since the last commit holds the committed value, so the first
+  // change makes it differ for certain; after a second it may be the committed one again.
   HRESULT Written(EffectParameter* parameter, ParameterWrite write) {
     if (write == ParameterWrite::kRefused) return D3DERR_INVALIDCALL;
     if (write == ParameterWrite::kChanged) {
       ++valueChanges_;
       const size_t index = static_cast<size_t>(parameter - parameters_.data());
-      if (!touched_[index]) {
-        touched_[index] = 1;
+      if (touched_[index] == kUntouched) {
+        touched_[index] = kChangedOnce;
         touchedOrder_.push_back(static_cast<uint32_t>(index));
+      } else {
+        touched_[index] = kChangedAgain;
       }
     }
     return D3D_OK;
@@ -385,8 +388,12 @@ class Effect final : public ID3DXEffect {
   // commit can differ; one that does takes a new serial, so the programs upload it again.
   void Commit() {
     for (const uint32_t i : touchedOrder_) {
-      touched_[i] = 0;
-      if (context_.committed[i].Adopt(parameters_[i])) context_.serials[i] = ++context_.lastSerial;
+      EffectParameter& committed = context_.committed[i];
+      bool differs = true;
+      if (touched_[i] == kChangedOnce) committed.Take(parameters_[i]);
+      else differs = committed.Adopt(parameters_[i]);
+      touched_[i] = kUntouched;
+      if (differs) context_.serials[i] = ++context_.lastSerial;
     }
     touchedOrder_.clear();
   }
@@ -402,7 +409,8 @@ class Effect final : public ID3DXEffect {
   std::vector<EffectParameter> parameters_;
   bool uniqueNames_ = true;
   size_t nextByName_ = 0;
-  std::vector<uint8_t> touched_;  // per parameter: a setter changed it since the last commit
+  enum : uint8_t { kUntouched, kChangedOnce, kChangedAgain };
+  std::vector<uint8_t> touched_;  // per parameter: how often a setter changed it since the last commit
   std::vector<uint32_t> touchedOrder_;  // those parameters, each once; room for all is kept
   uint64_t valueChanges_ = 0;
   struct NamedLookup {

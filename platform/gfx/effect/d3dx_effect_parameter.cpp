@@ -108,6 +108,12 @@ bool EffectParameter::Adopt(const EffectParameter& value) {
   return true;
 }
 
+void EffectParameter::Take(const EffectParameter& value) {
+  if (texture_.get() != value.texture_.get()) texture_ = ComPtr<IDirect3DBaseTexture9>::Share(value.texture_.get());
+  const size_t bytes = std::min(words_.size(), value.words_.size()) * sizeof(uint32_t);
+  if (bytes != 0) std::memcpy(words_.data(), value.words_.data(), bytes);
+}
+
 ParameterWrite EffectParameter::SetBytes(const void* data, uint32_t bytes) {
   if (isTexture()) {
     if (bytes != sizeof(IDirect3DBaseTexture9*)) return ParameterWrite::kRefused;

@@ -37,6 +37,8 @@ class EffectParameter {
   // Takes the words and texture of `value`, a parameter of the same definition, in place;
   // true when any of them differed.
   bool Adopt(const EffectParameter& value);
+  // The same for a value known to differ: nothing is compared.
+  void Take(const EffectParameter& value);
 
   const std::vector<uint32_t>& words() const { return words_; }
   IDirect3DBaseTexture9* texture() const { return texture_.get(); }

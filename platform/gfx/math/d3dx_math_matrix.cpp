@@ -1,6 +1,7 @@
 // Matrices: products, inverse, decomposition and the builders of transforms, cameras and
 // projections.
 #include <cmath>
+#include <cstring>
 
 #include "platform/gfx/math/d3dx_math.h"
 
@@ -10,15 +11,32 @@ D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out) {
   return out;
 }
 
+namespace {
+
+using Row = float __attribute__((vector_size(16)));
+
+Row LoadRow(const float* at) {
+  Row row;
+  std::memcpy(&row, at, sizeof row);
+  return row;
+}
+
+}  // namespace
+
+// Row by row, each element summed from the first product to the last as written out one by one.
+// Every row of `b` is read first and each row of `a` before its row of the product is stored, so
+// `out` may be either of them without a copy.
 D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b) {
-  D3DXMATRIX product;
+  const Row b0 = LoadRow(b->m[0]);
+  const Row b1 = LoadRow(b->m[1]);
+  const Row b2 = LoadRow(b->m[2]);
+  const Row b3 = LoadRow(b->m[3]);
+#pragma GCC unroll 4
   for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      product.m[row][column] = a->m[row][0] * b->m[0][column] + a->m[row][1] * b->m[1][column] +
-                               a->m[row][2] * b->m[2][column] + a->m[row][3] * b->m[3][column];
-    }
+    const float* r = a->m[row];
+    const Row product = r[0] * b0 + r[1] * b1 + r[2] * b2 + r[3] * b3;
+    std::memcpy(out->m[row], &product, sizeof product);
   }
-  *out = product;
   return out;
 }
 
