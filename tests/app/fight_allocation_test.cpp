@@ -66,15 +66,16 @@ constexpr int kIdleWarmFrames = 20;
 constexpr int kIdleCountedFrames = 40;
 constexpr int kWarmTurns = 4;
 constexpr int kCountedTurns = 6;
-// What a turn still allocates, a ceiling over the counted turns as a whole (about 9,400 a turn
-// on the sample's fight): mostly what is met for the first time, the driver's shaders built for
-// what is drawn the first time (some 47,000 over the six turns, most in the frames of the defeat
-// and of the first effects of their kind), the drop's figure loaded at the defeat (about 5,000),
+// What a turn still allocates, a ceiling over the counted turns as a whole (about 9,400 to 10,400
+// a turn on the sample's fight): mostly what is met for the first time, the driver's shaders built
+// for what is drawn the first time (some 47,000 to 53,000 over the six turns, most in the frames of
+// the defeat and of the first effects of their kind; its compiler allocates more or less for one
+// processor than for another), the drop's figure loaded at the defeat (about 5,000),
 // first effect textures, sounds and voices; then the battle's rules and orders. The view's orders,
 // their queues, the suspend save written after the player's command, the messages' text, the
 // sounds and their buffers, the log's rows, the footers' gauges and the HUD's image numbers take
 // their storage from pools and kept objects.
-constexpr long kMostPerTurn = 10000;
+constexpr long kMostPerTurn = 12000;
 // The frames that play a turn out (figures walking, effects, the HUD following): the median one
 // allocates nothing now that the commands starting in it take pooled storage; a little margin.
 constexpr long kMostInTheMedianFrame = 2;
