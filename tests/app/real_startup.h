@@ -172,6 +172,13 @@ class RealStartup : public ::testing::Test {
     platform::clock::SetSource(&*fastClock_);
   }
 
+  // For a test that judges what the game does after a point and not the way there (the scene
+  // read to its battle): from the call on, the game's clock keeps the real pace, going on from
+  // where it stands.
+  void RunTheGameClockAtRealPace() {
+    if (fastClock_) fastClock_->runFrom(1);
+  }
+
   // For a test that reads the game's state and not its pictures: the player's settings turn the
   // field's shadows, reflection and glare off, so that the frames still drawn spare the software
   // rasteriser the stage's shadow and mirror passes.

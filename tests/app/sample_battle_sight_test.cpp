@@ -127,6 +127,7 @@ TEST_F(RealStartup, TheSampleBattleShowsTheStoneBesideTheStartAndFadesTheEnemies
   whileRunning = [&](int call) {
     battle::system_t* system = visit.battle(call);
     if (system == nullptr) return;
+    RunTheGameClockAtRealPace();
     const std::shared_ptr<battle::unit::unit_t> player = system->find_player_unit();
     velkor::Interface::view_facade_t* view = ViewOf(*system);
     if (!player || view == nullptr) return;
@@ -181,6 +182,9 @@ TEST_F(RealStartup, TheSampleBattleShowsTheStoneBesideTheStartAndFadesTheEnemies
                                                                          std::numeric_limits<float>::quiet_NaN());
     if (step != -1) battle::run_command(*node, parts, frame, {1, step});
   };
+  // The scene that leads into the battle is read on a clock four times as fast; the battle runs
+  // on the real one from the first call that sees it.
+  RunTheGameClockFaster(4);
   int safetyQuit = -1;
   EXPECT_TRUE(RunGame(&safetyQuit, 900));
   ASSERT_TRUE(visit.seen) << "the sample scene never reached its battle";

@@ -71,7 +71,7 @@ class SampleCampSoak : public RealStartup {
         }
         return;
       }
-      if (call < 10 || call % 2 != 0) return;
+      if (call < 10) return;
       if (velkor::camp::running_camp_system() == nullptr) {
         velkor::data::set_ivalue(3, 1500000);
         const int kind = 1 + next_kind++ % 7;
@@ -94,6 +94,9 @@ class SampleCampSoak : public RealStartup {
         Player::tap(kKeys[pick(static_cast<int>(std::size(kKeys)))]);
       }
     };
+    // One event a call on a clock twice as fast leaves as much of the game's time between two
+    // events as one every second call on the real clock, in half the frames.
+    RunTheGameClockFaster(2);
     int safety_quit = -1;
     EXPECT_TRUE(RunGame(&safety_quit, 400)) << "the game did not end";
     EXPECT_GE(given, events) << "the game ended before the last event";

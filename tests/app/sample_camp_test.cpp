@@ -57,6 +57,7 @@ TEST_F(RealStartup, MenuKeyOpensTheCampOverTheSampleBattleAndClosesIt) {
       real_startup::TakeTheScenarioOnward(call, lastInput);
       return;
     }
+    RunTheGameClockAtRealPace();
     const std::shared_ptr<battle::main_t> node = system->controller.lock();
     switch (phase) {
       case phase_t::scene:
@@ -126,6 +127,9 @@ TEST_F(RealStartup, MenuKeyOpensTheCampOverTheSampleBattleAndClosesIt) {
   };
   int safetyQuit = -1;
   testing::internal::CaptureStderr();
+  // The scene that leads into the battle is read on a clock four times as fast; the battle runs
+  // on the real one from the first call that sees it.
+  RunTheGameClockFaster(4);
   EXPECT_TRUE(RunGame(&safetyQuit, 600));
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("scene01: _DAT_Camp(1) Result = 0"), std::string::npos) << "the scene's camp closed";

@@ -161,6 +161,8 @@ class SampleShortcutInput : public RealStartup {
   void SetUp() override {
     RealStartup::SetUp();
     start_script_battle::UseSampleWithStartScript(program, start_script_battle::kFirstFloorBattle);
+    // The steps read the menus, not the field drawn under them.
+    DrawTheFieldPlainly();
   }
 
   // Plays the steps, then closes the game; the step never reached, empty when all were.
@@ -168,6 +170,9 @@ class SampleShortcutInput : public RealStartup {
     Player player;
     player.follow(std::move(steps));
     PlayThenClose(player);
+    // Where a click lands and what it chooses do not depend on how long the battle's opening and
+    // the menus' slides take in real time.
+    RunTheGameClockFaster(4);
     int safety_quit = -1;
     EXPECT_TRUE(RunGame(&safety_quit, 400));
     return player.stoppedAt();

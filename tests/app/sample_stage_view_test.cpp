@@ -104,6 +104,7 @@ TEST_F(RealStartup, TheSampleBattleShowsTheModelsOfItsStage) {
       real_startup::TakeTheScenarioOnward(call, lastInput);
       return;
     }
+    RunTheGameClockAtRealPace();
     const std::shared_ptr<battle::main_t> node = system->controller.lock();
     if (!node || !node->command_wait || node->is_busy()) return;
     // A few frames more, so that the camera has settled on the player.
@@ -122,6 +123,9 @@ TEST_F(RealStartup, TheSampleBattleShowsTheModelsOfItsStage) {
   };
   int safetyQuit = -1;
   testing::internal::CaptureStderr();
+  // The scene that leads into the battle is read on a clock four times as fast; the battle runs
+  // on the real one from the first call that sees it.
+  RunTheGameClockFaster(4);
   EXPECT_TRUE(RunGame(&safetyQuit, 600));
   const std::string log = testing::internal::GetCapturedStderr();
   ASSERT_FALSE(expected.empty()) << "the battle never waited for a command\n" << log;

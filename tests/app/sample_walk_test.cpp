@@ -98,6 +98,7 @@ TEST_F(RealStartup, AHeldArrowKeyWalksThePlayerCellToCellAtTheWalkingPace) {
   whileRunning = [&](int call) {
     battle::system_t* system = visit.battle(call);
     if (system == nullptr) return;
+    RunTheGameClockAtRealPace();
     std::shared_ptr<battle::unit::unit_t> player;
     const std::shared_ptr<velkor::Interface::actor_t> actor = playerFigure(*system, player);
     const std::shared_ptr<battle::main_t> node = system->controller.lock();
@@ -130,6 +131,9 @@ TEST_F(RealStartup, AHeldArrowKeyWalksThePlayerCellToCellAtTheWalkingPace) {
     }
     if (released && node->command_wait && !node->is_busy()) visit.close();
   };
+  // The scene that leads into the battle is read on a clock four times as fast; the battle runs
+  // on the real one from the first call that sees it.
+  RunTheGameClockFaster(4);
   int safetyQuit = -1;
   EXPECT_TRUE(RunGame(&safetyQuit, 600));
   watcher.reset();
