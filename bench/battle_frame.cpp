@@ -61,7 +61,11 @@ constexpr bench_support::DeviceSettings kDevice{kWidth, kHeight, D3DFMT_D24S8, D
 constexpr double kFrameTime = 1.0 / 60.0;
 constexpr std::int32_t kPlayer = 10;
 constexpr int kUnits = 100;
-constexpr int kWarmFrames = 180;
+// Enough for the cut-ins, one every 120 frames, to overlap as far as they ever do, so that the
+// effects' block pools hold all the frames need: after 180 frames a cut-in started while the
+// frames were counted now and then took more blocks than any before it (about 0.1 allocations a
+// frame).
+constexpr int kWarmFrames = 480;
 
 // The sample's spell ids: the worn sword's swing, fire explosion, talisman hold, ring spiral and
 // skill, the spike snare, the tunnel rat's critical hit and cut-in, the imp's and the sage's spells.
