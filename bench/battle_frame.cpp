@@ -43,6 +43,7 @@
 #include "effect/effect_list.h"
 #include "effect/library/library_arms.h"
 #include "interface/view/install_view.h"
+#include "battle/core/lifecycle.h"
 #include "model/skinning/skinning_pool.h"
 #include "platform/gfx/device/draw_counters.h"
 #include "tests/scene/scene_fakes.h"
@@ -123,6 +124,9 @@ class SampleFloor {
       return;
     }
     battle::end_setup(*system_);
+    // Running, as the start script sets it: a battle body starts inactive, and an inactive
+    // process's frames pass no time, so effects, walks and motions would stand still.
+    battle::set_battle_active(true, false);
     Gather();
   }
   ~SampleFloor() {
