@@ -1,4 +1,5 @@
 // The placement test of the battle system: whether a unit may stand on an area of the floor.
+#include <algorithm>
 #include <cstdlib>
 
 #include "battle/core/system.h"
@@ -13,6 +14,20 @@ bool overlaps(const grid_rect_t& a, const grid_rect_t& b) {
 }
 
 bool is_fixed_object(const unit::unit_t& unit) { return (unit::info_byte(unit.info, 70) & 0x02) != 0; }
+
+bool passes_fixed_objects(std::int32_t kind_id) {
+  const info::unitinf_t* entering = find_by_key<info::unitinf_t>(kind_id);
+  return entering != nullptr && (unit::info_byte(entering, 73) & 0x80) != 0;
+}
+
+bool is_lying_mode(std::int32_t move_mode) { return move_mode >= 3 && move_mode <= 12; }
+
+// Whether `other` keeps out a unit moving by `move_mode`: walkers meet every unit but the fixed
+// objects they pass, lying objects meet only fixed objects, other modes meet no unit.
+bool unit_blocks(const unit::unit_t& other, std::int32_t move_mode, bool passes_fixed) {
+  if (move_mode == 1) return !(passes_fixed && is_fixed_object(other));
+  return is_lying_mode(move_mode) && is_fixed_object(other);
+}
 
 }  // namespace
 
@@ -34,19 +49,14 @@ bool system_t::can_enter(grid_point_t point, std::int32_t kind_id, std::int32_t 
   const grid_rect_t area{point.x, point.z, static_cast<std::int32_t>(x1), static_cast<std::int32_t>(z1)};
   if (!rect_is_floor(area)) return false;
 
-  if (move_mode == 1) {
-    const info::unitinf_t* entering = find_by_key<info::unitinf_t>(kind_id);
-    const bool passes_fixed = entering != nullptr && (unit::info_byte(entering, 73) & 0x80) != 0;
-    for (const auto& [serial, other] : units) {
-      if (!other || !overlaps(other->area, area)) continue;
-      if (passes_fixed && is_fixed_object(*other)) continue;
-      return false;
-    }
-  } else if (move_mode >= 3 && move_mode <= 12) {
+  if (is_lying_mode(move_mode)) {
     const auto any_object = [](const unit::lower_t&) { return true; };
     if (filter ? lowers.any_in_area(area, filter) : lowers.any_in_area(area, any_object)) return false;
+  }
+  if (move_mode == 1 || is_lying_mode(move_mode)) {
+    const bool passes_fixed = move_mode == 1 && passes_fixed_objects(kind_id);
     for (const auto& [serial, other] : units)
-      if (other && is_fixed_object(*other) && overlaps(other->area, area)) return false;
+      if (other && overlaps(other->area, area) && unit_blocks(*other, move_mode, passes_fixed)) return false;
   }
 
   if (doorway_rule) {
@@ -66,6 +76,23 @@ bool system_t::can_enter(grid_point_t point, std::int32_t kind_id, std::int32_t 
     }
   }
   return true;
+}
+
+void system_t::mark_unit_blocked_cells(std::int32_t kind_id, std::int32_t move_mode,
+                                       std::vector<std::uint8_t>& blocked) const {
+  const stratum::floor_structure_t* floor = stratum ? stratum->structure.get() : nullptr;
+  blocked.assign(floor ? floor->cell_count : 0, 0);
+  if (floor == nullptr || !(move_mode == 1 || is_lying_mode(move_mode))) return;
+  const bool passes_fixed = move_mode == 1 && passes_fixed_objects(kind_id);
+  const std::int64_t width = floor->width;
+  const std::int64_t height = std::min<std::int64_t>(floor->height, width ? floor->cell_count / width : 0);
+  for (const auto& [serial, other] : units) {
+    if (!other || !unit_blocks(*other, move_mode, passes_fixed)) continue;
+    const grid_rect_t& a = other->area;
+    for (std::int64_t z = std::max<std::int64_t>(a.z0, 0); z < std::min<std::int64_t>(a.z1, height); ++z)
+      for (std::int64_t x = std::max<std::int64_t>(a.x0, 0); x < std::min<std::int64_t>(a.x1, width); ++x)
+        blocked[static_cast<std::size_t>(z * width + x)] = 1;
+  }
 }
 
 }  // namespace velkor::battle

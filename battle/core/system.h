@@ -134,6 +134,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
                  bool doorway_rule, const std::function<bool(const unit::lower_t&)>& filter = {});
   // Every cell of the area is floor of the current floor; an empty area is.
   bool rect_is_floor(const grid_rect_t& area) const;
+  // Sets, in a grid of the floor's cells row by row, the cells under a unit that keeps out a unit
+  // of `kind_id` moving by `move_mode`: can_enter fails for every area that holds one of them.
+  void mark_unit_blocked_cells(std::int32_t kind_id, std::int32_t move_mode, std::vector<std::uint8_t>& blocked) const;
 
   // A floor's stage field record; reads no battle state.
   static terrain_t get_terrain(const info::floorinf_t& record) { return battle::get_terrain(record); }

@@ -172,9 +172,9 @@ class CarelessCaller {
 
     static const char* const kNumbers[] = {"0/0", "1/0", "-1/0", "1e300", "-1e300", "2^31", "-2^31 - 1",
                                            "2^53", "-1", "-0.5", "3.9"};
-    // A huge enemy count fills every free cell of the floor, one new enemy each, which the
-    // sanitizers make slower than a second.
-    const double limit = name == "_BTL_AddInitialEnemy" ? 5.0 : 1.0;
+    // A huge enemy count fills every free cell of the floor, one new enemy each: about a third of
+    // a second under the sanitizers. Each later call then tries every cell of the full floor.
+    const double limit = name == "_BTL_AddInitialEnemy" ? 2.0 : 1.0;
     for (const char* number : kNumbers)
       EXPECT_EQ(TimedRun(Call(name, Filled(signature, number, "''")), limit), "");
     EXPECT_EQ(TimedRun(Call(name, Filled(signature, "2^31", "'%s%s%n*\\0x'")), limit), "");

@@ -168,9 +168,25 @@ bool system_t::choose_place(const info::unitinf_t& record, grid_point_t& point, 
 
   const std::int32_t size = unit::info_int(&record, 16);
   const bool low = is_lower_placement(record);
+  // On a crowded floor most candidates lie under a unit: a look at the cells units cover spares
+  // can_enter's walk over every unit for each of them. Areas reaching off the grid are left to it.
+  std::vector<std::uint8_t> blocked;
+  mark_unit_blocked_cells(record.id, record.kind, blocked);
+  const auto under_a_unit = [&](grid_point_t at) {
+    const std::int64_t x1 = std::int64_t{at.x} + size;
+    const std::int64_t z1 = std::int64_t{at.z} + size;
+    if (at.x < 0 || at.z < 0 || x1 > floor.width || z1 > floor.height) return false;
+    for (std::int64_t z = at.z; z < z1; ++z) {
+      for (std::int64_t x = at.x; x < x1; ++x) {
+        const auto index = static_cast<std::size_t>(z * floor.width + x);
+        if (index < blocked.size() && blocked[index] != 0) return true;
+      }
+    }
+    return false;
+  };
   const auto try_cell = [&](grid_no cell) {
     const grid_point_t at = place_cell_point(floor, cell);
-    if (!can_enter(at, record.id, size, record.kind, low)) return false;
+    if (under_a_unit(at) || !can_enter(at, record.id, size, record.kind, low)) return false;
     point = at;
     return true;
   };
