@@ -46,6 +46,7 @@
 #include "battle/core/lifecycle.h"
 #include "model/skinning/skinning_pool.h"
 #include "platform/gfx/device/draw_counters.h"
+#include "platform/win/message_queue.h"
 #include "tests/scene/scene_fakes.h"
 #include "tests/support/counting/allocation_counter.h"
 #include "vlib/random/random_engine.h"
@@ -67,6 +68,12 @@ constexpr int kUnits = 100;
 // frames were counted now and then took more blocks than any before it (about 0.1 allocations a
 // frame).
 constexpr int kWarmFrames = 480;
+// The frames measured after the warm ones, a fixed count: the frames differ widely (from about
+// 600 to 3,100 billboard draws a frame, as the effects started, live and end), so a count chosen
+// by the benchmark library from the time a frame takes made every figure hang on the engine's
+// speed: the same engine slowed down measured 22 frames and 509 billboard draws a frame, at its
+// speed 36 to 43 frames and 665 to 765. 120 frames are 2 s of the battle, one cut-in's period.
+constexpr int kMeasuredFrames = 120;
 
 // The sample's spell ids: the worn sword's swing, fire explosion, talisman hold, ring spiral and
 // skill, the spike snare, the tunnel rat's critical hit and cut-in, the imp's and the sage's spells.
@@ -89,6 +96,16 @@ int LiveBillboards() {
     if (manager != nullptr) live += static_cast<int>(manager->SlotCount() - manager->FreeSlots().size());
   }
   return live;
+}
+
+// What the game's message loop hands out between two frames, timers among them: a sound played
+// and left to end (every effect sound) is given back by its timer once it has stopped, its buffer
+// and record kept for the next sound. Without it every sound of the run stayed live to the end.
+void DispatchWaitingMessages() {
+  platform::win::MSG message{};
+  while (platform::win::PeekMessage(&message, nullptr, 0, 0, platform::win::PM_REMOVE)) {
+    platform::win::DispatchMessage(&message);
+  }
 }
 
 double Milliseconds(uint64_t nanoseconds) { return static_cast<double>(nanoseconds) / 1.0e6; }
@@ -209,6 +226,8 @@ class BattleFrame {
   int units() const { return static_cast<int>(floor_.system()->units.size()); }
 
   void Run(FrameSums* sums, bool readThreadClock = false) {
+    // Outside the frame's time, as in the game's loop.
+    DispatchWaitingMessages();
     // Counted outside the frame's time: the census walks every slot.
     const int starts = LiveEffects() < live_effects_ ? 3 : 0;
     const uint32_t billboardDraws = g_billboardDrawCalls;
@@ -355,6 +374,7 @@ BENCHMARK(BM_BattleFrame)
     ->Args({200, kUnits})
     ->Args({0, kUnits})
     ->Args({0, 10})
+    ->Iterations(kMeasuredFrames)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
