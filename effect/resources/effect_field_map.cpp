@@ -5,10 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "effect/resources/effect_resource_path.h"
+#include "effect/resources/effect_texture_paths.h"
 #include "model/extension/xfile_extend.h"
 #include "model/field/field_map.h"
 #include "model/instance/model.h"
@@ -131,19 +130,21 @@ void SEffectFieldMap::Release() {
 bool LoadEffectFieldMap(SEffectFieldMap* fieldMap, const char* name, int kind, bool noShare) {
   if (fieldMap == nullptr) return false;
   fieldMap->Release();
-  const std::optional<std::string> path = EffectResourcePath("LoadEffectFieldMap", kind, name);
-  if (!path) return false;
+  const char* keptPath = KeptEffectResourcePath("LoadEffectFieldMap", kind, name);
+  if (keptPath == nullptr) return false;
   if (!noShare) {
-    if (CFieldMap* loaded = FindFieldMapByModelPath(path->c_str())) {
+    if (CFieldMap* loaded = FindFieldMapByModelPath(keptPath)) {
       loaded->AddRef();
       fieldMap->map = loaded;
     }
   }
   if (fieldMap->map == nullptr) {
+    // Its own copy: loading the model may look other effect resources up.
+    const std::string path(keptPath);
     CFieldMap* map = CFieldMap::Create();
     if (map == nullptr) return false;
-    std::unique_ptr<CXFileExtend> extend = LoadXFileExtend(path->c_str());
-    if (map->Load(path->c_str(), extend.get(), nullptr, nullptr, false, kFieldMapMeshOptions) == nullptr) {
+    std::unique_ptr<CXFileExtend> extend = LoadXFileExtend(path.c_str());
+    if (map->Load(path.c_str(), extend.get(), nullptr, nullptr, false, kFieldMapMeshOptions) == nullptr) {
       map->Release();
       return false;
     }

@@ -1,7 +1,7 @@
 // The effects' resource helpers away from the device: the texture format each back buffer
 // takes, the fog factor of every fog mode, and where an effect's resource name may lead (and the
-// texture paths kept by name while the program folder stays), and the storage of the lists of what
-// an effect holds, recycled from one effect to the next.
+// texture and field model paths kept by kind and name while the program folder stays), and the
+// storage of the lists of what an effect holds, recycled from one effect to the next.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -161,6 +161,36 @@ TEST_F(EffectResourcePathTest, TexturePathsAreKeptByNameUntilTheProgramFolderCha
     EXPECT_NE(testing::internal::GetCapturedStderr().find("the path leaves the program folder"), std::string::npos) << i;
   }
   EXPECT_EQ(EffectTexturePath(nullptr), nullptr);
+}
+
+TEST_F(EffectResourcePathTest, FieldModelPathsAreKeptByKindAndName) {
+  // An effect that looks its field model up by name as it starts (the iceberg) asks the same
+  // path again for each one: after the first it costs no allocation.
+  const std::string program = WideToAnsi(GetProgramFolder());
+  const char* first = KeptEffectResourcePath("LoadEffectFieldMap", 26, "ice04");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(std::string(first), program + "mesh\\effect\\ice04.x");
+  {
+    const test_support::AllocationCount allocations;
+    const char* again = KeptEffectResourcePath("LoadEffectFieldMap", 26, "ice04");
+    EXPECT_EQ(allocations.count(), 0);
+    EXPECT_EQ(again, first);
+  }
+  // The kind is part of the key: the same name of another kind has its own path.
+  EXPECT_EQ(std::string(KeptEffectResourcePath("LoadEffectFieldMap", 20, "ice04")), program + "mesh\\ice04.x");
+  EXPECT_EQ(std::string(KeptEffectResourcePath("LoadEffectTexture", 19, "ice04")), program + "bmp\\effect\\ice04.png");
+  EXPECT_EQ(std::string(KeptEffectResourcePath("LoadEffectFieldMap", 26, "ice04")), program + "mesh\\effect\\ice04.x");
+
+  const test_support::TempFolder elsewhere;
+  SetProgramFolder(elsewhere.path().wstring());
+  const std::string moved = WideToAnsi(GetProgramFolder());
+  EXPECT_EQ(std::string(KeptEffectResourcePath("LoadEffectFieldMap", 26, "ice04")), moved + "mesh\\effect\\ice04.x");
+
+  loggingEnabled = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(KeptEffectResourcePath("LoadEffectFieldMap", 26, "..\\secret"), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("LoadEffectFieldMap: the path leaves the program folder"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -1,14 +1,22 @@
 // The effect images of the sample archive load through the effect texture loader under the names
-// the effects use, at their own size, and a second load shares the first texture; the effect
-// library's sounds are there under the names it plays.
+// the effects use, at their own size, and a second load shares the first texture, so that the
+// particles of one image, each loading it, go in one draw; the effect library's sounds are there
+// under the names it plays.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
+#include "device/graphics/application/d3d_application.h"
 #include "device/graphics/resources/d3d_texture.h"
+#include "effect/billboard/vertex_mgr.h"
+#include "effect/effect_draw.h"
 #include "effect/effect_list.h"
+#include "effect/effect_update.h"
+#include "effect/resources/billboard_view.h"
 #include "effect/resources/effect_texture.h"
+#include "tests/effect/billboard/billboard_test_support.h"
 #include "tests/support/headless_device.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
@@ -87,6 +95,37 @@ TEST_F(SampleEffectTexture, AnAbsentImageIsSearchedForAgainOnlyOnceTheEffectList
   ASSERT_TRUE(LoadEffectTexture(&texture, "circle_04"));
   EXPECT_EQ(texture->imageWidth, 128u);
   D3DTexture::ReleaseSlot(&texture);
+}
+
+// The batcher compares texture objects: particles that each load an image by name share its
+// texture, and those next to each other in their layer's slots go in one draw; a particle of
+// another image between them splits the run (slot order is draw order).
+TEST_F(SampleEffectTexture, ParticlesEachLoadingOneImageGoInOneDraw) {
+  effect_test::ResetEffectEngine();
+  const D3DVIEWPORT9 viewport = {0, 0, 16, 16, 0.0f, 1.0f};
+  D3D_SetViewport(&viewport);
+  ASSERT_EQ(D3D_SetPerspective(0.8f, 1.0f, 1.0f, 100.0f), D3D_OK);
+  const D3DXVECTOR3 eye(0.0f, 0.0f, -20.0f), at(0.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
+  D3D_SetView(&eye, &at, &up);
+  GetBillboardView().Update();
+  const auto drawCalls = [&](std::initializer_list<const char*> names) {
+    effect_test::ResetEffectEngine();
+    float x = -3.0f;
+    for (const char* name : names) {
+      EXPECT_NE(CVertexMgr::AddWithTexture(name, new CBillboard(billboard_test::Desc(x += 1.0f), 5, 10.0)), nullptr);
+    }
+    efEffect::UpdateEffects(0.0);
+    const uint32_t before = g_billboardDrawCalls;
+    device_->BeginScene();
+    efEffect::DrawEffects(5, efEffect::kEffectAllGroups);
+    device_->EndScene();
+    return g_billboardDrawCalls - before;
+  };
+  EXPECT_EQ(drawCalls({"ball_02", "ball_02", "ball_02"}), 1u);
+  EXPECT_EQ(drawCalls({"ball_02", "ball_02", "cross_00", "cross_00"}), 2u);
+  EXPECT_EQ(drawCalls({"ball_02", "cross_00", "ball_02"}), 3u);
+  effect_test::ResetEffectEngine();
+  GetBillboardView() = SBillboardView{};
 }
 
 TEST_F(SampleEffectTexture, EveryEffectLibrarySoundIsInTheArchive) {
