@@ -15,7 +15,7 @@ namespace {
 // FramePlacesOnly, its kept answer read here: every model is asked every frame.
 bool FramePlacesOnly(const CModel& model, uint32_t generation) {
   const SModelPassCache& cache = model.passCache;
-  if (cache.framePlacesOnlyGeneration == generation && cache.framePlacesOnlyObject == model.object &&
+  if (cache.recordsGeneration == generation && cache.recordsObject == model.object &&
       !model.object->controller)
     return cache.framePlacesOnly;
   return model.FramePlacesOnly();

@@ -1,6 +1,10 @@
 #include "model/instance/model.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <new>
+#include <queue>
 
 #include "model/instance/model_state.h"
 #include "model/object/d3d_frame.h"
@@ -31,7 +35,90 @@ void DropReleasedModels(SLiveModels& registry) {
   registry.released.clear();
 }
 
+// Under the address sanitizer each model is allocated alone, so that its allocator still finds a
+// model leaked or used after it was freed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kModelsAllocatedAlone = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kModelsAllocatedAlone = true;
+#else
+constexpr bool kModelsAllocatedAlone = false;
+#endif
+#else
+constexpr bool kModelsAllocatedAlone = false;
+#endif
+
+// Where models live: blocks of whole cache lines a model, filled in order, the places of
+// destroyed models given out again lowest first. Only the drawing thread makes and destroys
+// models (the list above takes no lock either). The blocks stay for the models to come.
+class SModelPlaces {
+ public:
+  static constexpr std::size_t kLine = 64;
+  static constexpr std::size_t kPlace = (sizeof(CModel) + kLine - 1) / kLine * kLine;
+  static constexpr std::size_t kPlacesPerBlock = 256;
+
+  void* Take() {
+    if (!free_.empty()) {
+      std::byte* place = free_.top();
+      free_.pop();
+      return place;
+    }
+    if (next_ == end_) {
+      blocks_.emplace_back(static_cast<std::byte*>(::operator new(kPlace * kPlacesPerBlock, std::align_val_t{kLine})));
+      next_ = blocks_.back().get();
+      end_ = next_ + kPlace * kPlacesPerBlock;
+    }
+    std::byte* place = next_;
+    next_ += kPlace;
+    return place;
+  }
+
+  void Give(void* place) { free_.push(static_cast<std::byte*>(place)); }
+
+ private:
+  struct BlockRelease {
+    void operator()(std::byte* block) const { ::operator delete(block, std::align_val_t{kLine}); }
+  };
+
+  std::vector<std::unique_ptr<std::byte, BlockRelease>> blocks_;
+  std::byte* next_ = nullptr;
+  std::byte* end_ = nullptr;
+  std::priority_queue<std::byte*, std::vector<std::byte*>, std::greater<>> free_;
+};
+
+[[maybe_unused]] SModelPlaces& ModelPlaces() {
+  // Never destroyed: models released after the statics' destruction still give their places back.
+  static SModelPlaces* places = new SModelPlaces;
+  return *places;
+}
+
 }  // namespace
+
+void* CModel::operator new(std::size_t size) {
+  if (kModelsAllocatedAlone || size != sizeof(CModel)) return ::operator new(size);
+  return ModelPlaces().Take();
+}
+
+void* CModel::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void CModel::operator delete(void* model, std::size_t size) noexcept {
+  if (model == nullptr) return;
+  if (kModelsAllocatedAlone || size != sizeof(CModel)) {
+    ::operator delete(model);
+    return;
+  }
+  ModelPlaces().Give(model);
+}
+
+// Only a nothrow new-expression of a model itself (not of a derived type) reaches here.
+void CModel::operator delete(void* model, const std::nothrow_t&) noexcept { operator delete(model, sizeof(CModel)); }
 
 CModel::CModel() {
   D3DXMatrixIdentity(&world);

@@ -2,8 +2,10 @@
 // A placed, drawable instance of a model object: one reference to the object, where it stands,
 // its clock and speed, how it is shown, and a callback around its passes. Every live model is
 // listed in construction order; the per-frame drawing and the pass drawing walk that list.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "model/instance/model_pass_cache.h"
@@ -29,6 +31,16 @@ class alignas(16) CModel {
 
   // Listed, with a count of 1 and no object.
   CModel();
+
+  // Models live in blocks of their own, each in a whole number of cache lines, a new one in the
+  // lowest free place: the pass walks read every listed model in list order (their order of
+  // construction), and models side by side in memory are read as one stream. Under the address
+  // sanitizer each is allocated alone.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* model, std::size_t size) noexcept;
+  // A construction that threw gives its place back.
+  static void operator delete(void* model, const std::nothrow_t&) noexcept;
   CModel(const CModel&) = delete;
   CModel& operator=(const CModel&) = delete;
 
@@ -72,15 +84,17 @@ class alignas(16) CModel {
   // then the object's model info.
   static void ReleaseSubsets(D3DObject* object, void* userData);
 
+  // In the order the pass walks read them: a model takes six cache lines in its block, and a
+  // walk offered a model it culls reads every one of them.
   int32_t refCount = 1;
-  D3DObject* object = nullptr;
-  D3DXMATRIX world;
-  D3DXMATRIX local;
-  double clock = 0.0;
-  double speed = 1.0;
   uint8_t flags = kFlagPassDrawn | kFlagVisible;
+  D3DObject* object = nullptr;
   PassCallback passCallback = nullptr;
   void* passUserData = nullptr;
+  double clock = 0.0;
+  double speed = 1.0;
+  D3DXMATRIX world;
+  D3DXMATRIX local;
   mutable SModelPassCache passCache;
 
  protected:

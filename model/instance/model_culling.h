@@ -58,17 +58,17 @@ inline bool SamePlacement(const SModelPassCache& cache, const CModel& model, con
 // the few comparisons it makes of most of them, so it asks for the model this far ahead.
 inline constexpr size_t kModelsFetchedAhead = 8;
 
-// Every cache line the model spans, whatever its alignment.
-inline void FetchModel(const CModel* model) {
+// Every cache line the model spans, whatever its alignment. Always inlined: a function of
+// nothing but prefetches counts as free of effects, and GCC drops a call to it it did not inline.
+[[gnu::always_inline]] inline void FetchModel(const CModel* model) {
   const char* first = reinterpret_cast<const char*>(model);
-  static_assert(sizeof(CModel) <= 7 * 64, "a model spans up to eight lines");
+  static_assert(sizeof(CModel) <= 6 * 64, "a model spans six lines in its block, seven elsewhere");
   __builtin_prefetch(first);
   __builtin_prefetch(first + 64);
   __builtin_prefetch(first + 128);
   __builtin_prefetch(first + 192);
   __builtin_prefetch(first + 256);
   __builtin_prefetch(first + 320);
-  __builtin_prefetch(first + 384);
   __builtin_prefetch(first + sizeof(CModel) - 1);
 }
 
@@ -81,7 +81,7 @@ inline bool InViewOfWalk(const CModel& model) {
     const SModelPassCache& cache = model.passCache;
     const int slot = model_culling::SlotOf(heldView.stamp);
     if (cache.viewStamps[slot] == heldView.stamp && model_culling::SamePlacement(cache, model, *info))
-      return cache.inView[slot];
+      return (cache.inView >> slot) & 1;
   }
   return model.IsVisible();
 }

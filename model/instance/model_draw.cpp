@@ -41,16 +41,6 @@ int UpdateContainer(void*, D3DXFRAME* frame, D3DMesh* mesh, void* parameter) {
   return 1;
 }
 
-int FindFrameWork(void*, D3DXFRAME*, D3DMesh* mesh, void* parameter) {
-  bool& placesOnly = *static_cast<bool*>(parameter);
-  const SModelSubset* records = SubsetsOf(mesh);
-  if (mesh->pSkinInfo) placesOnly = false;
-  for (uint32_t i = 0; placesOnly && records && i < SubsetCountOf(mesh); ++i) {
-    if (records[i].perFrame) placesOnly = false;
-  }
-  return placesOnly ? 1 : 0;
-}
-
 // The clock and the animation advanced; the step, as the per-frame callbacks are given it.
 double AdvanceClock(CModel& model, double dt) {
   double step = dt;
@@ -79,13 +69,7 @@ bool CModel::FramePlacesOnly() const {
   if (!object || object->controller) return false;
   SModelPassCache& cache = passCache;
   const uint32_t generation = ModelLayerState().recordsGeneration;
-  if (cache.framePlacesOnlyGeneration != generation || cache.framePlacesOnlyObject != object) {
-    bool placesOnly = true;
-    ForEachMeshContainer(nullptr, object->rootFrame, FindFrameWork, &placesOnly);
-    cache.framePlacesOnly = placesOnly;
-    cache.framePlacesOnlyGeneration = generation;
-    cache.framePlacesOnlyObject = object;
-  }
+  if (cache.recordsGeneration != generation || cache.recordsObject != object) TakeModelRecordFacts(*this, generation);
   return cache.framePlacesOnly;
 }
 

@@ -65,6 +65,18 @@ HRESULT DrawFrameTree(CModel* model) {
   return walk.result;
 }
 
+// Clears `placesOnly` (and stops the walk) at a skinned container or a record with a per-frame
+// callback.
+int FindFrameWork(void*, D3DXFRAME*, D3DMesh* mesh, void* parameter) {
+  bool& placesOnly = *static_cast<bool*>(parameter);
+  const SModelSubset* records = SubsetsOf(mesh);
+  if (mesh->pSkinInfo) placesOnly = false;
+  for (uint32_t i = 0; placesOnly && records && i < SubsetCountOf(mesh); ++i) {
+    if (records[i].perFrame) placesOnly = false;
+  }
+  return placesOnly ? 1 : 0;
+}
+
 int AddRecordGroups(void*, D3DXFRAME*, D3DMesh* mesh, void* parameter) {
   auto& cache = *static_cast<SModelPassCache*>(parameter);
   const SModelSubset* records = SubsetsOf(mesh);
@@ -79,25 +91,31 @@ int AddRecordGroups(void*, D3DXFRAME*, D3DMesh* mesh, void* parameter) {
   return 1;
 }
 
-[[gnu::noinline]] void TakeRecordGroups(const CModel& model, uint32_t generation) {
-  SModelPassCache& cache = model.passCache;
-  cache.groupsAtFirstSublayer = 0;
-  cache.groupsAtOtherSublayers = 0;
-  if (model.object) ForEachMeshContainer(nullptr, model.object->rootFrame, AddRecordGroups, &cache);
-  cache.groupsGeneration = generation;
-  cache.groupsObject = model.object;
-}
-
 // The groups (bit per group) the model's records hold at the sub-layer (kEverySublayer: at any),
 // as of that generation of the records.
 uint32_t GroupsHeld(const CModel& model, int32_t sublayer, uint32_t generation) {
   const SModelPassCache& cache = model.passCache;
-  if (cache.groupsGeneration != generation || cache.groupsObject != model.object) TakeRecordGroups(model, generation);
+  if (cache.recordsGeneration != generation || cache.recordsObject != model.object) TakeModelRecordFacts(model, generation);
   if (sublayer == kEverySublayer) return cache.groupsAtFirstSublayer | cache.groupsAtOtherSublayers;
   return sublayer == 0 ? cache.groupsAtFirstSublayer : cache.groupsAtOtherSublayers;
 }
 
 }  // namespace
+
+[[gnu::noinline]] void TakeModelRecordFacts(const CModel& model, uint32_t generation) {
+  SModelPassCache& cache = model.passCache;
+  cache.groupsAtFirstSublayer = 0;
+  cache.groupsAtOtherSublayers = 0;
+  bool placesOnly = false;
+  if (model.object) {
+    ForEachMeshContainer(nullptr, model.object->rootFrame, AddRecordGroups, &cache);
+    placesOnly = true;
+    ForEachMeshContainer(nullptr, model.object->rootFrame, FindFrameWork, &placesOnly);
+  }
+  cache.framePlacesOnly = placesOnly;
+  cache.recordsGeneration = generation;
+  cache.recordsObject = model.object;
+}
 
 bool ModelHoldsPassGroup(const CModel& model, int32_t group, int32_t sublayer) {
   // Groups out of range are not kept: such passes walk every model.

@@ -7,33 +7,36 @@
 
 #include "platform/gfx/math/d3dx_math.h"
 
+class CModel;
 class D3DObject;
 
 struct SModelPassCache {
   static constexpr int kViews = 4;
 
-  // Groups (bit per group) of drawable records at sub-layer 0 and at any other sub-layer.
+  // What the object's records hold, as of a generation of the records and the object they were
+  // taken for (generation 0: never taken): the groups (bit per group) of drawable records at
+  // sub-layer 0 and at any other sub-layer, and whether the object's frame does nothing but place
+  // its frames (no animation aside).
   uint32_t groupsAtFirstSublayer = 0;
   uint32_t groupsAtOtherSublayers = 0;
-  // 0: never taken.
-  uint32_t groupsGeneration = 0;
-  const D3DObject* groupsObject = nullptr;
-
-  // Whether the object's frame does nothing but place its frames (no animation aside), as of a
-  // generation of the records.
+  uint32_t recordsGeneration = 0;
   bool framePlacesOnly = false;
-  uint32_t framePlacesOnlyGeneration = 0;
-  const D3DObject* framePlacesOnlyObject = nullptr;
   // Cleared by DrawModels for a model whose object a later model of the walk places again.
   bool placesFrames = true;
+  // The culling answers below, bit per slot.
+  uint8_t inView = 0;
+  const D3DObject* recordsObject = nullptr;
 
-  // The placement the answers below were taken with.
-  D3DXMATRIX local{};
-  D3DXMATRIX world{};
+  // The stamps of the views culled against (0: none), each in the slot its stamp's remainder
+  // names, its answer in that slot's bit of `inView`.
+  uint64_t viewStamps[kViews] = {};
+  // The placement the answers were taken with.
   D3DXVECTOR3 sphereCentre{0.0f, 0.0f, 0.0f};
   float sphereRadius = 0.0f;
-  // The stamps of the views culled against (0: none) and the answers, each in the slot its
-  // stamp's remainder names.
-  uint64_t viewStamps[kViews] = {};
-  bool inView[kViews] = {};
+  D3DXMATRIX local{};
+  D3DXMATRIX world{};
 };
+
+// Takes the facts of the records above anew for the model's object (none for no object) as of
+// `generation` of the records.
+void TakeModelRecordFacts(const CModel& model, uint32_t generation);

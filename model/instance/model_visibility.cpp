@@ -156,7 +156,7 @@ LastReading lastReading;
   const CullView& view = recentViews.views[slot];
   const bool inView = SphereInView(model.local * model.world * view.view, info, view);
   cache.viewStamps[slot] = stamp;
-  cache.inView[slot] = inView;
+  cache.inView = static_cast<uint8_t>((cache.inView & ~(1u << slot)) | (inView ? 1u << slot : 0u));
   return inView;
 }
 
@@ -177,7 +177,7 @@ bool CModel::IsVisible() const {
 
   const SModelPassCache& cache = passCache;
   const bool placementKept = SamePlacement(cache, *this, *info);
-  if (placementKept && cache.viewStamps[SlotOf(stamp)] == stamp) return cache.inView[SlotOf(stamp)];
+  if (placementKept && cache.viewStamps[SlotOf(stamp)] == stamp) return (cache.inView >> SlotOf(stamp)) & 1;
   return CullAndKeep(*this, *info, placementKept, stamp);
 }
 

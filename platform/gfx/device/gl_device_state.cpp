@@ -103,6 +103,8 @@ HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* matrix) {
 
 HRESULT GlDevice::SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture) {
   if (stage >= pipeline_->textures.size()) return D3DERR_INVALIDCALL;
+  // The texture the stage holds already keeps its reference: subsets set theirs at every draw.
+  if (pipeline_->textures[stage].get() == texture) return D3D_OK;
   pipeline_->textures[stage] = ComPtr<IDirect3DBaseTexture9>::Share(texture);
   return D3D_OK;
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <vector>
 
@@ -22,6 +23,63 @@ void CopyElement(const uint8_t* from, uint8_t fromType, uint8_t* to, uint8_t toT
     std::memcpy(to, from, std::min(fromSize, toSize));
   }
 }
+
+// The device's vertex declarations the meshes draw with, one for each layout a device is given:
+// meshes of one layout drawn one after another then set the same declaration, which the device
+// passes by. A declaration stays while a mesh of its layout uses it; the meshes hold the device.
+class SharedDeclarations {
+ public:
+  static SharedDeclarations& Instance() {
+    // Never destroyed: meshes released during the statics' destruction still give theirs back.
+    static SharedDeclarations* shared = new SharedDeclarations;
+    return *shared;
+  }
+
+  HRESULT Use(IDirect3DDevice9Ex* device, const D3DVERTEXELEMENT9* elements,
+              ComPtr<IDirect3DVertexDeclaration9>* declaration) {
+    const uint32_t length = D3DXGetDeclLength(elements) + 1;
+    std::lock_guard guard(lock_);
+    for (Entry& entry : entries_) {
+      if (entry.device == device && entry.elements.size() == length &&
+          std::memcmp(entry.elements.data(), elements, length * sizeof *elements) == 0) {
+        ++entry.users;
+        *declaration = entry.declaration;
+        return D3D_OK;
+      }
+    }
+    ComPtr<IDirect3DVertexDeclaration9> made;
+    const HRESULT hr = device->CreateVertexDeclaration(elements, made.put());
+    if (FAILED(hr)) return hr;
+    entries_.push_back(Entry{device, std::vector<D3DVERTEXELEMENT9>(elements, elements + length), made, 1});
+    *declaration = std::move(made);
+    return D3D_OK;
+  }
+
+  void Release(IDirect3DVertexDeclaration9* declaration) {
+    ComPtr<IDirect3DVertexDeclaration9> last;
+    {
+      std::lock_guard guard(lock_);
+      for (size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].declaration.get() != declaration) continue;
+        if (--entries_[i].users == 0) {
+          last = std::move(entries_[i].declaration);
+          entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        return;
+      }
+    }
+  }
+
+ private:
+  struct Entry {
+    IDirect3DDevice9Ex* device;
+    std::vector<D3DVERTEXELEMENT9> elements;  // with the end marker
+    ComPtr<IDirect3DVertexDeclaration9> declaration;
+    size_t users;
+  };
+  std::mutex lock_;
+  std::vector<Entry> entries_;
+};
 
 class Mesh final : public ID3DXMesh {
  public:
@@ -186,7 +244,9 @@ class Mesh final : public ID3DXMesh {
   HRESULT GenerateAdjacency(float epsilon, uint32_t* adjacency) override;
 
  private:
-  ~Mesh() override = default;
+  ~Mesh() override {
+    if (deviceDeclaration_) SharedDeclarations::Instance().Release(deviceDeclaration_.get());
+  }
 
   uint32_t IndexSize() const { return (options_ & D3DXMESH_32BIT) ? 4 : 2; }
   uint32_t Index(size_t i) const {
@@ -319,7 +379,7 @@ class Mesh final : public ID3DXMesh {
   HRESULT BindVertexInput() {
     if (fvf_) return device_->SetFVF(fvf_);
     if (!deviceDeclaration_) {
-      const HRESULT hr = device_->CreateVertexDeclaration(declaration_, deviceDeclaration_.put());
+      const HRESULT hr = SharedDeclarations::Instance().Use(device_.get(), declaration_, &deviceDeclaration_);
       if (FAILED(hr)) return hr;
     }
     return device_->SetVertexDeclaration(deviceDeclaration_.get());

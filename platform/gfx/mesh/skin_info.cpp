@@ -91,10 +91,12 @@ inline SkinLanes SkinTransformRow(SkinLanes x, SkinLanes y, SkinLanes z, SkinLan
   return x * SkinRow(m, 0) + y * SkinRow(m, 1) + z * SkinRow(m, 2) + w * SkinRow(m, 3);
 }
 
-inline SkinLanes SkinReadThree(const uint8_t* element) {
-  SkinLanes lanes = {0, 0, 0, 0};
-  std::memcpy(&lanes, element, 3 * sizeof(float));
-  return lanes;
+// One float of an element, splatted: a vector loaded from where three floats were just copied
+// waits for the copy's stores, twice a vertex.
+inline SkinLanes SkinSplatAt(const uint8_t* at) {
+  float value;
+  std::memcpy(&value, at, sizeof value);
+  return SkinSplat(value);
 }
 
 inline void SkinWriteThree(uint8_t* element, SkinLanes lanes) { std::memcpy(element, &lanes, 3 * sizeof(float)); }
@@ -113,20 +115,30 @@ void BlendSkinGroup(const SkinBlendPlan& plan, const SkinBlendPlan::Group& group
   const SkinLanes zero = SkinSplat(0.0f);
   for (uint32_t j = 0; j < group.vertexCount; ++j, bones += influences, weights += influences) {
     const size_t at = size_t{vertices[j]} * stride;
-    SkinLanes p, n = zero;
+    SkinLanes px, py, pz, nx = zero, ny = zero, nz = zero;
     if constexpr (kThreeFloats) {
-      p = SkinReadThree(from + at + position.offset);
-      if constexpr (kNormal) n = SkinReadThree(from + at + normal.offset);
+      const uint8_t* p = from + at + position.offset;
+      px = SkinSplatAt(p);
+      py = SkinSplatAt(p + sizeof(float));
+      pz = SkinSplatAt(p + 2 * sizeof(float));
+      if constexpr (kNormal) {
+        const uint8_t* n = from + at + normal.offset;
+        nx = SkinSplatAt(n);
+        ny = SkinSplatAt(n + sizeof(float));
+        nz = SkinSplatAt(n + 2 * sizeof(float));
+      }
     } else {
       const D3DXVECTOR3 read = ReadVector3(from + at, position);
-      p = SkinLanes{read.x, read.y, read.z, 0};
+      px = SkinSplat(read.x);
+      py = SkinSplat(read.y);
+      pz = SkinSplat(read.z);
       if constexpr (kNormal) {
         const D3DXVECTOR3 readNormal = ReadVector3(from + at, normal);
-        n = SkinLanes{readNormal.x, readNormal.y, readNormal.z, 0};
+        nx = SkinSplat(readNormal.x);
+        ny = SkinSplat(readNormal.y);
+        nz = SkinSplat(readNormal.z);
       }
     }
-    const SkinLanes px = SkinSplat(p[0]), py = SkinSplat(p[1]), pz = SkinSplat(p[2]);
-    const SkinLanes nx = SkinSplat(n[0]), ny = SkinSplat(n[1]), nz = SkinSplat(n[2]);
     SkinLanes positionSum = zero;
     SkinLanes normalSum = zero;
     for (uint32_t t = 0; t < influences; ++t) {
