@@ -22,6 +22,7 @@
 #include "battle/core/cell_index.h"
 #include "battle/core/combined_flags.h"
 #include "battle/core/follow_ups.h"
+#include "battle/core/unit_map.h"
 #include "battle/core/distributer.h"
 #include "battle/core/floor_info.h"
 #include "battle/core/placement/placement.h"
@@ -490,7 +491,9 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
     std::int32_t* next_serial;
   } make_context{};
   // 27-29.
-  std::map<std::int32_t, std::shared_ptr<unit::unit_t>> units;
+  unit_map_t units;
+  // The entries of `units` for the walks that add and remove none (battle/core/unit_map.h).
+  std::span<const unit_entry_t* const> unit_walk() const { return unit_entries_.of(units); }
   cell_index_t lowers;
   Interface::interface_t* lower_view = nullptr;
   // 30.
@@ -641,6 +644,7 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
 
  private:
   battle_presence_t presence_;
+  mutable unit_entries_t unit_entries_;
 };
 
 // Made as the scene's pre-shared object, so the core has its weak self from the start.

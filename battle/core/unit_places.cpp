@@ -27,6 +27,8 @@ void unit_places_t::begin(const unit_map_t& units, const grid_rect_t& around) {
   if (depth_++ > 0) return;
   ++run_number_;
   units_ = &units;
+  entries_ = {};
+  has_entries_ = false;
   near_.clear();
   all_.clear();
   all_taken_ = false;
@@ -34,6 +36,28 @@ void unit_places_t::begin(const unit_map_t& units, const grid_rect_t& around) {
   forget_kept(nullptr);
   for (const auto& entry : units)
     if (entry.second && overlaps(entry.second->area, around)) near_.push_back({entry.second->area, &entry.second});
+}
+
+void unit_places_t::begin(const unit_map_t& units, std::span<const unit_entry_t* const> entries,
+                          const grid_rect_t& around) {
+  if (depth_++ > 0) return;
+  ++run_number_;
+  units_ = &units;
+  entries_ = entries;
+  has_entries_ = true;
+  near_.clear();
+  all_.clear();
+  all_taken_ = false;
+  around_ = around;
+  forget_kept(nullptr);
+  // Room for every unit, then the near ones written in place: no capacity test at each.
+  near_.resize(entries.size());
+  std::size_t count = 0;
+  for (const unit_entry_t* entry : entries) {
+    const unit::unit_t* unit = entry->second.get();
+    if (unit != nullptr && overlaps(unit->area, around)) near_[count++] = {unit->area, &entry->second};
+  }
+  near_.resize(count);
 }
 
 // A rectangle within the bounds: an area overlapping it overlaps the bounds.
@@ -44,8 +68,13 @@ bool unit_places_t::within(grid_point_t low, grid_point_t high) const {
 std::span<const unit_place_t> unit_places_t::places_around(grid_point_t low, grid_point_t high) {
   if (within(low, high)) return near_;
   if (!all_taken_ && units_ != nullptr) {
-    for (const auto& entry : *units_)
-      if (entry.second) all_.push_back({entry.second->area, &entry.second});
+    if (has_entries_) {
+      for (const unit_entry_t* entry : entries_)
+        if (entry->second) all_.push_back({entry->second->area, &entry->second});
+    } else {
+      for (const auto& entry : *units_)
+        if (entry.second) all_.push_back({entry.second->area, &entry.second});
+    }
     all_taken_ = true;
   }
   return all_;
@@ -101,10 +130,11 @@ unit_places_run_t::unit_places_run_t(system_t* system, const unit::unit_t& user,
   system_ = system;
   places_ = &turn_memory_of(system).unit_places;
   const grid_rect_t& area = user.area;
-  places_->begin(system->units, {saturated(static_cast<std::int64_t>(area.x0) - reach),
-                                 saturated(static_cast<std::int64_t>(area.z0) - reach),
-                                 saturated(static_cast<std::int64_t>(area.x1) + reach),
-                                 saturated(static_cast<std::int64_t>(area.z1) + reach)});
+  places_->begin(system->units, system->unit_walk(),
+                 {saturated(static_cast<std::int64_t>(area.x0) - reach),
+                  saturated(static_cast<std::int64_t>(area.z0) - reach),
+                  saturated(static_cast<std::int64_t>(area.x1) + reach),
+                  saturated(static_cast<std::int64_t>(area.z1) + reach)});
 }
 
 unit_places_run_t::~unit_places_run_t() {

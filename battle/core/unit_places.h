@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle_records/grid_point.h"
+#include "battle/core/unit_map.h"
 
 namespace velkor::battle {
 
@@ -21,6 +22,11 @@ class unit_t;
 }
 
 struct unit_place_t {
+  // Left unset: a run writes its places into room made for all the units at once.
+  unit_place_t() noexcept {}
+  unit_place_t(const grid_rect_t& area, const std::shared_ptr<unit::unit_t>* unit) noexcept
+      : area(area), unit(unit) {}
+
   grid_rect_t area;
   // The map's own entry, which stays while no unit goes.
   const std::shared_ptr<unit::unit_t>* unit;
@@ -28,11 +34,14 @@ struct unit_place_t {
 
 class unit_places_t {
  public:
-  using unit_map_t = std::map<std::int32_t, std::shared_ptr<unit::unit_t>>;
+  using unit_map_t = battle::unit_map_t;
 
   // Runs nest; the lists are taken when the outermost begins, the near list for the units whose
-  // area overlaps `around`.
+  // area overlaps `around`. `entries`, when given, are the map's (battle/core/unit_map.h), which
+  // stand for it for the whole run.
   void begin(const unit_map_t& units, const grid_rect_t& around);
+  void begin(const unit_map_t& units, std::span<const unit_entry_t* const> entries,
+             const grid_rect_t& around);
   void end();
   bool taken() const { return depth_ > 0; }
   // Counts the outermost runs: what was learnt in a run holds while this number stays.
@@ -71,6 +80,8 @@ class unit_places_t {
   kept_t& kept_list(const void* asker, std::size_t key, bool near);
 
   const unit_map_t* units_ = nullptr;
+  std::span<const unit_entry_t* const> entries_;
+  bool has_entries_ = false;
   std::vector<unit_place_t> near_;
   std::vector<unit_place_t> all_;
   bool all_taken_ = false;

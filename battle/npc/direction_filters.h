@@ -9,6 +9,7 @@
 #include <memory_resource>
 #include <vector>
 
+#include "battle/logic/targets/skill_targets.h"
 #include "battle/npc/effect_ranking.h"
 #include "battle_records/weighted_pick.h"
 
@@ -51,6 +52,18 @@ struct target_choice_t {
   main_targets_t main_targets;
   std::int32_t main_target_memo = kMemoUnknown;
   std::int32_t species_memo = kMemoUnknown;
+  // What every aim reads of the unit alone, taken by the first: nothing the choice does changes
+  // the unit until it executes a skill, after which the pick loop has them taken again.
+  struct unit_answers_t {
+    bool taken = false;
+    unit::vision_t vision{};
+    bool passive116 = false;
+    bool passive130 = false;
+    bool passive121 = false;
+  };
+  unit_answers_t answers;
+  // The same for the skills' range and area keys.
+  logic::use_keys_memo_t keys_memo;
 };
 void sort_exclusions(std::vector<const unit::unit_t*>& excluded);
 bool is_excluded(const target_choice_t& choice, const unit::unit_t* target);

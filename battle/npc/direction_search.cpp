@@ -397,10 +397,18 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
   aim_t aim;
 
   // 25.
-  const unit::vision_t vision = unit.get_vision();
-  aim.p116 = names_skill_of_kind(unit, 116, rec.id);
-  aim.p130 = names_skill_of_kind(unit, 130, rec.id);
-  const bool hide_check = !choice.random_dir && !vision.see_all && unit.has_passive(121);
+  target_choice_t::unit_answers_t& known = targets.answers;
+  if (!known.taken) {
+    known.vision = unit.get_vision();
+    known.passive116 = unit.has_passive(116);
+    known.passive130 = unit.has_passive(130);
+    known.passive121 = unit.has_passive(121);
+    known.taken = true;
+  }
+  const unit::vision_t vision = known.vision;
+  aim.p116 = known.passive116 && names_skill_of_kind(unit, 116, rec.id);
+  aim.p130 = known.passive130 && names_skill_of_kind(unit, 130, rec.id);
+  const bool hide_check = !choice.random_dir && !vision.see_all && known.passive121;
   const target_filter_t filter = make_target_filter(unit, rec, choice.random_dir, &choice.warp, hide_check);
   const unit_ptr_t locked = locked_target(choice.random_dir, rec, unit, filter);
 
@@ -416,8 +424,10 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
   result_room_t room(memory);
   direction_results_t& results = room.results();
   bool dir_independent = false;
-  const effect_records_t effects = skill_effect_records(rec);
+  // Read once a direction can hold a result: most tries find none.
+  effect_records_t effects;
   if (locked) {
+    effects = skill_effect_records(rec);
     const std::int32_t d = locked->area == unit.area ? unit.dir : direction_toward(unit, *locked);
     results.push_back({d, 0, {locked}});
     aim.locked = locked;
@@ -425,9 +435,6 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
     // Trying the directions moves nobody: the units' areas are taken once for all of them, with
     // those a few cells around the unit, where most ranges lie, apart.
     const unit_places_run_t places(unit.owner, unit, kAimNearReach);
-    const bool no_heal = no_heal_need(unit, rec, effects, choice.fixed, choice.random_dir);
-    const inflicted_conditions_t inflicts =
-        inflicted_conditions(unit, rec, choice.fixed, choice.random_dir, effects);
     const std::int32_t key = rec.area_id == 0 ? logic::kRangeWholeFloor : logic::base_skill_id(rec.area_id);
     const Xorshift::xorshift_t<64> generator = logic::battle_generator(key).generator();
     const bool keep_empty = (rec.flags_87 & 0x40) != 0;
@@ -442,7 +449,7 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
     selector.generator = generator;
     const bool sight = (rec.flags_84 & 0x40) != 0;
     logic::use_keys_t keys;
-    logic::use_keys_into(keys, rec, logic::range_key_t{}, unit, selector);
+    logic::use_keys_into(keys, rec, unit, selector, targets.keys_memo);
     keys.targets_only = true;
     logic::run_resolutions_t resolutions(rec, keys, sight, unit, keep_empty, choice.random_dir, selector);
     const auto resolve = [&](logic::skill_targets_t& into, std::int32_t d) { resolutions.resolve(into, d); };
@@ -450,7 +457,18 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
     const auto order_loan = memory.number_lists.lend();
     std::vector<std::int32_t>& order = *order_loan;
     order.assign(choice.dirs.begin(), choice.dirs.end());
-    if (choice.full_search && has_ai_first(rec)) {
+    // Most tries find nobody the skill could take on its range in any direction: each direction
+    // then narrows an empty resolution (whose only act is the own-hit draw, the same in every
+    // direction, so that their order changes nothing).
+    const bool holds_none = resolutions.holds_no_target();
+    bool no_heal = false;
+    inflicted_conditions_t inflicts;
+    if (!holds_none) {
+      effects = skill_effect_records(rec);
+      no_heal = no_heal_need(unit, rec, effects, choice.fixed, choice.random_dir);
+      inflicts = inflicted_conditions(unit, rec, choice.fixed, choice.random_dir, effects);
+    }
+    if (!holds_none && choice.full_search && has_ai_first(rec)) {
       current.emplace(memory.target_lists.lend());
       resolve(**current, unit.dir);
       const logic::skill_targets_t& facing_targets = **current;
@@ -462,6 +480,13 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
     search_t search{choice,  rec,      filter,   vision,   hide_check,
                     no_heal, inflicts, aim.p116, aim.p130, targets.excluded};
     const std::int32_t facing = unit.dir;
+    if (holds_none) {
+      // Narrowing an empty resolution appends nothing; of its steps only the own-hit draw acts,
+      // for a skill that may hit its user.
+      if ((rec.flags_81 & 0x80) == 0 && (rec.flags_82 & 0x10) != 0)
+        for (std::size_t tried = 0; tried < order.size(); ++tried) handle_self_hits(search, resolved);
+      order.clear();
+    }
     for (const std::int32_t d : order) {
       if (current && d == facing) {
         resolved = **current;

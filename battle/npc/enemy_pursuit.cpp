@@ -48,7 +48,8 @@ grid_rect_t area_moved_to(const grid_rect_t& area, std::int32_t x, std::int32_t 
 // The directions the mover could step but for a unit it could hit: a corridor that a foe blocks.
 bool blocked_by_hittable_unit(unit::npc_unit_t& unit, const info::skillinf_t& attack, std::int32_t d,
                               const grid_rect_t& r) {
-  for (const auto& [serial, other] : unit.owner->units) {
+  for (const unit_entry_t* entry : unit.owner->unit_walk()) {
+    const std::shared_ptr<unit::unit_t>& other = entry->second;
     if (!other || !logic::rect_contains(other->area, area_origin(r))) continue;
     if (logic::passes_with_skill(unit, *other, attack, d)) return true;
   }
@@ -59,11 +60,25 @@ bool blocked_by_hittable_unit(unit::npc_unit_t& unit, const info::skillinf_t& at
 void count_pursuit_threats(unit::npc_unit_t& unit, std::span<pursuit_score_t> records) {
   mover_area_restore_t restore{unit, unit.area};
   const auto cells = turn_memory_of(unit.owner).cell_lists.lend();
-  for (const auto& [serial, other] : unit.owner->units) {
+  // The areas of all the records together: a scope whose offsets' bounds miss it reaches none.
+  grid_rect_t all = restore.saved;
+  for (const pursuit_score_t& record : records) {
+    const grid_rect_t there = area_moved_to(restore.saved, record.x, record.z);
+    all = {std::min(all.x0, there.x0), std::min(all.z0, there.z0), std::max(all.x1, there.x1),
+           std::max(all.z1, there.z1)};
+  }
+  for (const unit_entry_t* entry : unit.owner->unit_walk()) {
+    const std::shared_ptr<unit::unit_t>& other = entry->second;
     if (!other || other.get() == &unit || turn::has_fixture_bit(*other)) continue;
     const info::skillinf_t* attack = other->get_normal_attack().skillinf;
     if (attack == nullptr || !logic::relation_visible(*other, unit, logic::relation_code(*attack))) continue;
-    logic::unit_scope_cells_into(*cells, *other, attack);
+    const logic::scope_offsets_t scope = logic::unit_scope_offsets(*other, attack);
+    if (!records.empty() && !logic::offsets_may_reach(*scope.offsets, *other, all)) {
+      // The mover is left where the walk over the records would leave it.
+      unit.area = area_moved_to(restore.saved, records.back().x, records.back().z);
+      continue;
+    }
+    logic::place_scope_into(*cells, *other, scope);
     for (pursuit_score_t& record : records) {
       unit.area = area_moved_to(restore.saved, record.x, record.z);
       if (logic::in_range(*other, unit.area, logic::sight_flag(*attack), *cells)) ++record.threats;

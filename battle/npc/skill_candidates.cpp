@@ -7,6 +7,7 @@
 #include "battle/core/floor_info.h"
 #include "battle/core/system.h"
 #include "battle/core/turn_memory.h"
+#include "battle/core/unit_kinds.h"
 #include "battle/logic/movement/move_actions.h"
 #include "battle/logic/passives/passive_filter.h"
 #include "battle/npc/npc_passive_visitors.h"
@@ -109,7 +110,7 @@ void drop_once_only_skills(skill_choice_t& choice, logic::ai_t& ai) {
   std::set<std::int32_t> once_only;
   choice.unit.each_passive(
       141, [&once_only](const info::passiveinf_t& record) { return collect_once_only(record, once_only); });
-  const bool npc = dynamic_cast<unit::npc_unit_t*>(&choice.unit) != nullptr;
+  const bool npc = is_npc_kind(choice.unit);
   if (npc) ai.once_only_tracked = true;
   std::erase_if(choice.candidates, [&](const info::skill_ref_t& c) {
     const std::int32_t id = candidate_id(c);
@@ -159,7 +160,8 @@ bool reach_gate(skill_choice_t& choice, std::int32_t reach) {
   }
   if (choice.warp_engaged || (logic::side_byte_a(unit) & 0x02) == 0) return true;
   if (world == nullptr) return false;
-  for (const auto& [serial, other] : world->units) {
+  for (const unit_entry_t* entry : world->unit_walk()) {
+    const std::shared_ptr<unit::unit_t>& other = entry->second;
     if (!other || logic::side_byte_b(*other) == 0 || other->get_raw_hp() < 1.0) continue;
     if (logic::is_special_unit(*other)) continue;
     if (!choice.fixed && !logic::is_active_unit(*other)) continue;
@@ -266,7 +268,8 @@ skill_choice_t::skill_choice_t(act::orders_t& orders, std::shared_ptr<act::actio
       relocation(relocation),
       direction(direction),
       min_candidates(min_candidates),
-      ai(dynamic_cast<logic::ai_t*>(&unit.get_controller())),
+      ai(is_npc_kind(unit) ? static_cast<unit::npc_unit_t&>(unit).get_ai()
+                           : dynamic_cast<logic::ai_t*>(&unit.get_controller())),
       fixed(blind || direction != -1),
       random_dir(unit.has_passive(26)),
       boss((logic::side_byte_b(unit) & 0x02) != 0),

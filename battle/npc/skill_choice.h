@@ -3,7 +3,7 @@
 // the call's inputs, the candidate list and its made entries, the generator copies and the
 // directions to try.
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <memory>
 #include <memory_resource>
 #include <vector>
@@ -75,8 +75,9 @@ struct skill_choice_t {
   container_lender_t<candidates_t>::loan_t candidates_loan;
   container_lender_t<std::vector<std::int32_t>>::loan_t dirs_loan;
   candidates_t& candidates;
-  // The entries the replacements and skill sets made; they live as long as the call.
-  std::pmr::deque<skill_entry_t> made_entries;
+  // The entries the replacements and skill sets made; they live as long as the call, where they
+  // were made (a list, which takes nothing from the pool until one is made: most calls make none).
+  std::pmr::list<skill_entry_t> made_entries;
   Xorshift::xorshift_t<64> skill_copy;
   Xorshift::xorshift_t<64> search_copy;
   std::vector<std::int32_t>& dirs;

@@ -1,6 +1,7 @@
 #include "battle/npc/skill_pick_loop.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -43,12 +44,31 @@ bool skips_target_checks(const unit::unit_t& unit) { return (unit::info_byte(uni
 
 using candidate_iterator_t = candidates_t::iterator;
 
+// The candidates' records as `candidate_record` finds them, each looked up once a call: the pick
+// loop reads every remaining candidate's record at each pick.
+class candidate_records_t {
+ public:
+  const info::skillinf_t* operator()(const info::skill_ref_t& candidate) {
+    if (candidate.entry == nullptr) return nullptr;
+    const std::int32_t id = candidate.entry->skill_id;
+    for (std::size_t at = 0; at < used_; ++at)
+      if (found_[at].first == id) return found_[at].second;
+    const info::skillinf_t* record = candidate_record(candidate);
+    if (used_ < found_.size()) found_[used_++] = {id, record};
+    return record;
+  }
+
+ private:
+  std::array<std::pair<std::int32_t, const info::skillinf_t*>, 16> found_{};
+  std::size_t used_ = 0;
+};
+
 // Step 20: the boss's priority skill, else the first skill the AI prefers for the call.
-candidate_iterator_t pick_preferred(skill_choice_t& choice) {
+candidate_iterator_t pick_preferred(skill_choice_t& choice, candidate_records_t& records) {
   candidates_t& candidates = choice.candidates;
-  const auto first_where = [&candidates](auto&& test) {
-    return std::find_if(candidates.begin(), candidates.end(), [&test](const info::skill_ref_t& c) {
-      const info::skillinf_t* record = candidate_record(c);
+  const auto first_where = [&candidates, &records](auto&& test) {
+    return std::find_if(candidates.begin(), candidates.end(), [&test, &records](const info::skill_ref_t& c) {
+      const info::skillinf_t* record = records(c);
       return candidate_id(c) != 0 && record != nullptr && test(*record);
     });
   };
@@ -86,9 +106,19 @@ skill_classes_t classify_skill(const info::skillinf_t& record) {
   return classes;
 }
 
-std::uint32_t passive93_percent(unit::unit_t& unit, const info::skillinf_t& record) {
+// What the use-rate roll reads of the unit's passives, asked once for the rolls of one pick loop
+// (nothing changes the unit until a skill is executed) or for each roll.
+struct roll_passives_t {
+  bool passive93 = false;
+  bool passive103 = false;
+};
+roll_passives_t roll_passives(const unit::unit_t& unit) {
+  return {unit.has_passive(93), unit.has_passive(103)};
+}
+
+std::uint32_t passive93_percent(unit::unit_t& unit, const info::skillinf_t& record, bool passive93) {
   std::uint32_t percent = 100;
-  if (!unit.has_passive(93) || is_attack_like(record)) return percent;
+  if (!passive93 || is_attack_like(record)) return percent;
   const skill_classes_t classes = classify_skill(record);
   logic::passive_source_t source;
   source.unit = &unit;
@@ -120,15 +150,17 @@ skill_executor_t& npc_skill_executor() {
   return executor;
 }
 
-bool roll_use_rate(skill_choice_t& choice, const info::skill_ref_t& candidate,
-                   const info::skillinf_t& record) {
+namespace {
+
+bool roll_with(skill_choice_t& choice, const info::skill_ref_t& candidate, const info::skillinf_t& record,
+               const roll_passives_t& passives) {
   unit::unit_t& unit = choice.unit;
   const std::int32_t id = candidate_id(candidate);
   if (id == choice.forced || (choice.boss && has_boss_priority(record))) return true;
 
   // 1. and 2.
   double adjusted = (candidate.entry != nullptr ? candidate.entry->rate : 0.0f) / 100.0;
-  if (unit.has_passive(103)) {
+  if (passives.passive103) {
     logic::passive_source_t source;
     source.unit = &unit;
     for (const auto& [passive, count] : logic::count_unit_passives(source, 103))
@@ -143,7 +175,7 @@ bool roll_use_rate(skill_choice_t& choice, const info::skill_ref_t& candidate,
   // 4.
   if (logic::hug_linked(unit) && (record.flags_87 & 0x10) != 0) adjusted *= 2.0;
   // 5. and 6.
-  const double p = passive93_percent(unit, record) * adjusted / 100.0;
+  const double p = passive93_percent(unit, record, passives.passive93) * adjusted / 100.0;
   // 7.
   if (choice.boss && p > 0.0 && p < 1.0) {
     if (!choice.ai->rate_draw) choice.ai->rate_draw = std::make_unique<choice_memory_t>();
@@ -153,6 +185,15 @@ bool roll_use_rate(skill_choice_t& choice, const info::skill_ref_t& candidate,
     return pick(*choice.ai->rate_draw, choice.search_copy, entries, 0) == 1;
   }
   return choice.search_copy.test_probability(p);
+}
+
+}  // namespace
+
+bool roll_use_rate(skill_choice_t& choice, const info::skill_ref_t& candidate,
+                   const info::skillinf_t& record) {
+  const std::int32_t id = candidate_id(candidate);
+  if (id == choice.forced || (choice.boss && has_boss_priority(record))) return true;
+  return roll_with(choice, candidate, record, roll_passives(choice.unit));
 }
 
 std::int32_t run_skill_pick_loop(skill_choice_t& choice) {
@@ -165,13 +206,19 @@ std::int32_t run_skill_pick_loop(skill_choice_t& choice) {
   // Nobody moves from one skill's aim to the next until a skill is used: the units' areas are
   // taken once for all of them.
   std::optional<unit_places_run_t> places;
+  candidate_records_t records;
+  // What the usability test and the rolls read of the unit alone, taken again after an execution.
+  std::optional<logic::usability_facts_t> usability;
+  std::optional<roll_passives_t> roll_facts;
 
   while (!choice.candidates.empty()) {
     // 20. to 23.
-    candidate_iterator_t it = pick_preferred(choice);
+    candidate_iterator_t it = pick_preferred(choice, records);
     if (it != choice.candidates.end()) {
-      const info::skillinf_t* record = candidate_record(*it);
-      if (!roll_use_rate(choice, *it, *record)) {
+      const info::skillinf_t* record = records(*it);
+      const bool sure = candidate_id(*it) == choice.forced || (choice.boss && has_boss_priority(*record));
+      if (!sure && !roll_with(choice, *it, *record,
+                              roll_facts ? *roll_facts : roll_facts.emplace(roll_passives(unit)))) {
         choice.candidates.erase(it);
         continue;
       }
@@ -184,12 +231,15 @@ std::int32_t run_skill_pick_loop(skill_choice_t& choice) {
     }
 
     // 24.
-    const info::skillinf_t* rec = candidate_record(*it);
+    const info::skillinf_t* rec = records(*it);
     const bool waived =
         skips_target_checks(unit) || (choice.boss && rec != nullptr && has_boss_priority(*rec));
     if (rec == nullptr ||
-        (!waived && (!choice.warp.may_use_skill(unit, *rec) || !logic::skill_usable_now(unit, *rec) ||
-                     (choice.fixed && rec->effect_kind != kAttackEffectKind)))) {
+        (!waived &&
+         (!choice.warp.may_use_skill(unit, *rec) ||
+          !logic::skill_usable_with(usability ? *usability : usability.emplace(logic::usability_facts(unit)),
+                                    unit, *rec) ||
+          (choice.fixed && rec->effect_kind != kAttackEffectKind)))) {
       choice.candidates.erase(it);
       continue;
     }
@@ -229,6 +279,11 @@ std::int32_t run_skill_pick_loop(skill_choice_t& choice) {
                            aim.p130 ? 1 : -1};
     const std::int32_t result = npc_skill_executor()(call);
     if (result == 0) {
+      // The execution may have changed the unit: what was read of it is read again.
+      usability.reset();
+      roll_facts.reset();
+      targets.answers.taken = false;
+      targets.keys_memo.taken = false;
       choice.candidates.erase(it);
       continue;
     }

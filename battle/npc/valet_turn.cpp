@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/core/turn_memory.h"
+#include "battle/core/unit_kinds.h"
 #include "battle_records/game_mode_state.h"
 #include "battle/logic/targets/range_placement.h"
 #include "battle/logic/context/target_entry.h"
@@ -39,13 +40,11 @@ constexpr std::int32_t kAllyRange = 5;
 constexpr std::int32_t kAllyRelation = 1;
 constexpr std::int32_t kReachRelation = 8;
 
-bool is_companion(const unit::unit_t& unit) {
-  return (unit.type & 0x02) != 0 && dynamic_cast<const unit::valet_unit_t*>(&unit) != nullptr;
-}
+bool is_companion(const unit::unit_t& unit) { return (unit.type & 0x02) != 0 && is_companion_kind(unit); }
 
 // `previous_unit`: the companion order walked back from the unit, else the player.
 std::shared_ptr<unit::unit_t> previous_unit(const unit::unit_t& unit, bool player_alive, bool alive) {
-  const auto* chained = dynamic_cast<const unit::valet_unit_t*>(&unit);
+  const auto* chained = is_companion_kind(unit) ? static_cast<const unit::valet_unit_t*>(&unit) : nullptr;
   return chained != nullptr ? chained->chain_prev(player_alive, alive) : nullptr;
 }
 

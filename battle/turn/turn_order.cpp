@@ -7,6 +7,7 @@
 
 #include "battle/core/system.h"
 #include "battle/core/turn_memory.h"
+#include "battle/core/unit_walk.h"
 #include "battle/logic/targets/target_tests.h"
 #include "battle/logic/movement/unit_walks.h"
 #include "battle/stratum/floor_structure.h"
@@ -24,24 +25,13 @@ std::int32_t room_of(const system_t& system, const unit::unit_t& unit) {
   return system.stratum->structure->room_index_at({unit.area.x0, unit.area.z0});
 }
 
-bool overlaps(const grid_rect_t& a, const grid_rect_t& b) {
-  return a.x0 < b.x1 && b.x0 < a.x1 && a.z0 < b.z1 && b.z0 < a.z1;
-}
-
 }  // namespace
 
 bool is_gone(const std::shared_ptr<unit::unit_t>& unit) { return is_gone(unit.get()); }
 
 bool is_gone(const unit::unit_t* unit) { return unit == nullptr || unit->get_raw_hp() < 1.0; }
 
-bool areas_touch(const unit::unit_t& a, const unit::unit_t& b) {
-  const grid_rect_t& ra = a.area;
-  const grid_rect_t& rb = b.area;
-  if (ra.x1 - ra.x0 == 1 && ra.z1 - ra.z0 == 1 && rb.x1 - rb.x0 == 1 && rb.z1 - rb.z0 == 1)
-    return std::abs(ra.x0 - rb.x0) <= 1 && std::abs(ra.z0 - rb.z0) <= 1;
-  const grid_rect_t grown{ra.x0 - 1, ra.z0 - 1, ra.x1 + 1, ra.z1 + 1};
-  return overlaps(grown, rb);
-}
+bool areas_touch(const unit::unit_t& a, const unit::unit_t& b) { return rects_touch(a.area, b.area); }
 
 companion_order_t::companion_order_t(system_t& system, const unit::unit_t* player)
     : system_(system), player_(player), crowded_(turn_pool(&system)) {}
@@ -91,7 +81,8 @@ enemy_order_t::enemy_order_t(system_t& system, const unit::unit_t* player)
     : system_(system),
       player_(player),
       player_room_(player != nullptr ? room_of(system, *player) : -1),
-      facts_(turn_pool(&system)) {}
+      facts_(turn_pool(&system)),
+      walked_(turn_pool(&system)) {}
 
 enemy_order_t::facts_t enemy_order_t::facts_of(const unit::unit_t* unit) const {
   facts_t facts;
@@ -100,6 +91,7 @@ enemy_order_t::facts_t enemy_order_t::facts_of(const unit::unit_t* unit) const {
   if (facts.gone) return facts;
   facts.side_b = logic::side_byte_b(*unit);
   facts.size = unit::info_int(unit->info, 0x10);
+  facts.area = unit->area;
   facts.room = room_of(system_, *unit);
   if (player_ != nullptr) {
     const std::int64_t dx = unit->area.x0 - player_->area.x0;
@@ -116,11 +108,13 @@ void enemy_order_t::take_facts(std::span<const unit::unit_t* const> units) {
 }
 
 std::int32_t enemy_order_t::score(const unit::unit_t& unit) const {
+  // Both tests read the unit's standard attack: its range entry is looked up once.
+  const logic::standard_reach_t reach = logic::standard_reach(unit);
   if (player_ != nullptr && logic::opposed_sides(unit, *player_)) {
     const info::skillinf_t* attack = unit.get_normal_attack().skillinf;
-    if (attack != nullptr && logic::passes_with_skill(unit, *player_, *attack, unit.dir)) return 1;
+    if (attack != nullptr && logic::passes_with_reach(unit, *player_, *attack, unit.dir, reach)) return 1;
   }
-  return logic::any_hostile_unit_in_scope(system_, unit) ? 1 : 0;
+  return logic::any_hostile_unit_in_scope(system_, unit, reach) ? 1 : 0;
 }
 
 std::int32_t enemy_order_t::score_of(facts_t& facts) {
@@ -137,7 +131,7 @@ std::int32_t enemy_order_t::compare(facts_t& fa, facts_t& fb) {
     if (first_a != first_b) return first_a ? -1 : 1;
   }
   if (fa.size != fb.size) return fa.size < fb.size ? -1 : 1;
-  if (areas_touch(a, b)) {
+  if (rects_touch(fa.area, fb.area)) {
     if (player_room_ != -1 && fa.room == player_room_ && fb.room == player_room_) {
       const std::int32_t score_a = score_of(fa);
       const std::int32_t score_b = score_of(fb);
@@ -165,11 +159,29 @@ std::int32_t enemy_order_t::compare(facts_t& fa, facts_t& fb) {
   }
   if (fa.size != 1 || player_ == nullptr) return 0;
   if (fa.distance != fb.distance) return fa.distance < fb.distance ? -1 : 1;
-  std::int64_t nearest_a = std::numeric_limits<std::int32_t>::max();
-  std::int64_t nearest_b = std::numeric_limits<std::int32_t>::max();
-  logic::nearest_distances(system_, a, b, nearest_a, nearest_b);
-  if (nearest_a != nearest_b) return nearest_a < nearest_b ? -1 : 1;
+  // Each unit's nearest distance is its own: the companions stay where they are for the sort.
+  if (fa.nearest < 0) fa.nearest = nearest_of(a);
+  if (fb.nearest < 0) fb.nearest = nearest_of(b);
+  if (fa.nearest != fb.nearest) return fa.nearest < fb.nearest ? -1 : 1;
   return 0;
+}
+
+std::int64_t enemy_order_t::nearest_of(const unit::unit_t& unit) {
+  if (!walk_taken_) {
+    // The walk `nearest_distance` takes: its first run drops the gone entries, and nothing goes
+    // while the sort lasts, so every later run would meet these units again.
+    visit_each_companion(
+        system_, [this](const std::shared_ptr<unit::npc_unit_t>& other) { walked_.push_back(other.get()); });
+    walk_taken_ = true;
+  }
+  std::int64_t distance = std::numeric_limits<std::int32_t>::max();
+  for (const unit::unit_t* other : walked_) {
+    if (other == &unit) continue;
+    const std::int64_t dx = static_cast<std::int64_t>(unit.area.x0) - other->area.x0;
+    const std::int64_t dz = static_cast<std::int64_t>(unit.area.z0) - other->area.z0;
+    distance = std::min(distance, dx * dx + dz * dz);
+  }
+  return distance;
 }
 
 bool enemy_order_t::operator()(const std::weak_ptr<unit::unit_t>& a, const std::weak_ptr<unit::unit_t>& b) {

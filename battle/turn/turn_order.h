@@ -63,11 +63,18 @@ class enemy_order_t {
     std::int32_t room = -1;
     std::int64_t distance = 0;
     std::int32_t score = -1;
+    // The area as the sort found it, and the squared distance to the nearest other companion-side
+    // unit, read on the first comparison that needs it (-1 till then).
+    grid_rect_t area{0, 0, 0, 0};
+    std::int64_t nearest = -1;
   };
   facts_t facts_of(const unit::unit_t* unit) const;
   // 1 when the unit threatens the player from where it stands or has a foe in its scope.
   std::int32_t score(const unit::unit_t& unit) const;
   std::int32_t score_of(facts_t& facts);
+  // The squared corner distance from the unit to the nearest other unit of the companion walk;
+  // the walk's units are taken on the first call, and stay for the sort.
+  std::int64_t nearest_of(const unit::unit_t& unit);
   // -1 a first, 1 b first, 0 undecided.
   std::int32_t compare(facts_t& a, facts_t& b);
 
@@ -75,6 +82,8 @@ class enemy_order_t {
   const unit::unit_t* player_;
   std::int32_t player_room_ = -1;
   std::pmr::vector<facts_t> facts_;
+  std::pmr::vector<const unit::unit_t*> walked_;
+  bool walk_taken_ = false;
 };
 
 void sort_companions(system_t& system, const unit::unit_t* player, candidates_t& candidates);
@@ -83,5 +92,15 @@ void sort_enemies(system_t& system, const unit::unit_t* player, candidates_t& ca
 // Two one-cell areas touch when both coordinate differences are at most 1; other areas when one
 // grown by a cell overlaps the other.
 bool areas_touch(const unit::unit_t& a, const unit::unit_t& b);
+// The same for two areas.
+inline bool rects_touch(const grid_rect_t& ra, const grid_rect_t& rb) {
+  if (ra.x1 - ra.x0 == 1 && ra.z1 - ra.z0 == 1 && rb.x1 - rb.x0 == 1 && rb.z1 - rb.z0 == 1) {
+    const std::int32_t dx = ra.x0 - rb.x0;
+    const std::int32_t dz = ra.z0 - rb.z0;
+    return (dx < 0 ? -dx : dx) <= 1 && (dz < 0 ? -dz : dz) <= 1;
+  }
+  const grid_rect_t grown{ra.x0 - 1, ra.z0 - 1, ra.x1 + 1, ra.z1 + 1};
+  return grown.x0 < rb.x1 && rb.x0 < grown.x1 && grown.z0 < rb.z1 && rb.z0 < grown.z1;
+}
 
 }  // namespace velkor::battle::turn

@@ -6,6 +6,7 @@
 #include <memory_resource>
 #include <set>
 #include <span>
+#include <vector>
 
 #include "battle/act/orders/turns/turn_orders.h"
 #include "battle/core/system.h"
@@ -87,6 +88,38 @@ bool passive_127_matches(const info::passiveinf_t& record, const act::action_t& 
   return false;
 }
 
+// The serials of the units that acted this turn, in order in one block: the turn asks whether a
+// unit acted at every walk over the units, which a tree answers node by node.
+class serial_set_t {
+ public:
+  explicit serial_set_t(std::pmr::memory_resource* memory) : serials_(memory) {}
+  void insert(std::int32_t serial) {
+    const auto at = std::lower_bound(serials_.begin(), serials_.end(), serial);
+    if (at == serials_.end() || *at != serial) serials_.insert(at, serial);
+  }
+  void erase(std::int32_t serial) {
+    const auto at = std::lower_bound(serials_.begin(), serials_.end(), serial);
+    if (at != serials_.end() && *at == serial) serials_.erase(at);
+  }
+  // A search without branches on the comparisons, whose outcomes a walk over the units cannot
+  // foretell.
+  bool contains(std::int32_t serial) const {
+    std::size_t count = serials_.size();
+    if (count == 0) return false;
+    const std::int32_t* first = serials_.data();
+    while (count > 1) {
+      const std::size_t half = count / 2;
+      first = first[half] <= serial ? first + half : first;
+      count -= half;
+    }
+    return *first == serial;
+  }
+  std::size_t size() const { return serials_.size(); }
+
+ private:
+  std::pmr::vector<std::int32_t> serials_;
+};
+
 class turn_runner_t {
  public:
   turn_runner_t(unit::unit_t& player, act::orders_t& orders, turn_scope_t& scope, bool resume)
@@ -131,7 +164,7 @@ class turn_runner_t {
   turn_scope_t& scope_;
   bool resume_;
   const turn_services_t& services_;
-  std::pmr::set<std::int32_t> acted_units_;
+  serial_set_t acted_units_;
   std::shared_ptr<unit::unit_t> current_actor_;
   std::weak_ptr<unit::unit_t> last_actor_;
   bool player_acted_ = false;
@@ -341,7 +374,8 @@ void turn_runner_t::start_side(std::int32_t phase, std::int32_t group) {
   const bool extra_pass = group == 1 || group == 3;
   std::pmr::vector<std::shared_ptr<unit::unit_t>> collected(turn_pool(&system_));
   std::pmr::vector<std::shared_ptr<unit::unit_t>> set_aside(turn_pool(&system_));
-  for (const auto& [serial, unit] : system_.units) {
+  for (const unit_entry_t* entry : system_.unit_walk()) {
+    const auto& [serial, unit] = *entry;
     if (!unit || !in_group_side(*unit, group)) continue;
     logic::ai_t* ai = ai_of(*unit);
     if (ai != nullptr && ai->halted) continue;
@@ -373,7 +407,8 @@ void turn_runner_t::start_side(std::int32_t phase, std::int32_t group) {
 const candidates_t& turn_runner_t::collect_candidates(std::int32_t group) {
   candidates_t& candidates = candidates_;
   candidates.clear();
-  for (const auto& [serial, unit] : system_.units) {
+  for (const unit_entry_t* entry : system_.unit_walk()) {
+    const auto& [serial, unit] = *entry;
     if (!unit || !in_group_side(*unit, group) || has_fixture_bit(*unit)) continue;
     if (!is_lead(*unit)) {
       logic::ai_t* ai = ai_of(*unit);

@@ -148,7 +148,11 @@ npc_status_t& enemy_unit_t::decode_status() const {
 npc_status_t& enemy_unit_t::status_for_write() {
   npc_status_t& record = get_npc_status();
   blob_valid_ = false;
-  forget_passive_answers();
+  // The kept answers read which kinds the conditions hold, with the passive table and the
+  // appended conditions, which stay till the caches are reset. Taken without conditions and
+  // without any now, they hold until a condition comes, which changes the count has_passive
+  // watches; the upkeep writes every enemy's status each turn, most without conditions.
+  if (!(record.conditions.empty() && passive_answers_without_conditions())) forget_passive_answers();
   return record;
 }
 

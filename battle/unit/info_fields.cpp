@@ -9,18 +9,6 @@
 
 namespace velkor::battle::unit {
 
-std::uint8_t info_byte(const info::unitinf_t* info, std::size_t offset) {
-  if (info == nullptr || offset >= sizeof(info::unitinf_t)) return 0;
-  return reinterpret_cast<const std::uint8_t*>(info)[offset];
-}
-
-std::int32_t info_int(const info::unitinf_t* info, std::size_t offset) {
-  if (info == nullptr || offset + 4 > sizeof(info::unitinf_t)) return 0;
-  std::int32_t value;
-  std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(info) + offset, sizeof value);
-  return value;
-}
-
 double info_float(const info::unitinf_t* info, std::size_t offset) {
   if (info == nullptr || offset + 4 > sizeof(info::unitinf_t)) return 0.0;
   float value;

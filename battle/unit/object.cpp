@@ -17,10 +17,6 @@ constexpr std::size_t kFlagByteA = 70;
 
 }  // namespace
 
-std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
 std::int32_t take_serial(std::int32_t& counter) {
   const auto value = static_cast<std::uint32_t>(counter);
   counter = static_cast<std::int32_t>(value + 1u);
@@ -196,10 +192,7 @@ bool unit_t::alternate_turn_query() {
   return controller->alternate_turn;
 }
 
-logic::ai_t* npc_unit_t::get_ai() {
-  if (!ai) ai = std::make_shared<logic::ai_t>(*this);
-  return ai.get();
-}
+void npc_unit_t::make_ai() { ai = std::make_shared<logic::ai_t>(*this); }
 
 std::vector<logic::cell_t> npc_unit_t::get_waypoints() {
   const std::deque<logic::cell_t>& waypoints = get_ai()->waypoints;

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -41,15 +42,26 @@ inline constexpr std::int32_t kFormCondition = 0x24000012;
 inline constexpr std::int32_t kInactiveCondition = 0x24000035;
 
 // Grid sums that a damaged record cannot make overflow: they wrap as 32-bit integers.
-std::int32_t wrapping_add(std::int32_t a, std::int32_t b);
+inline std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
 
 // Serials are (counter AND 0x00FFFFFF) OR 0x20000000; the counter advances past each.
 std::int32_t take_serial(std::int32_t& counter);
 
-// A byte of an information record by its offset, as the flags are addressed.
-std::uint8_t info_byte(const info::unitinf_t* info, std::size_t offset);
+// A byte of an information record by its offset, as the flags are addressed. Inline: the turn
+// reads a few flags of every unit many times over.
+inline std::uint8_t info_byte(const info::unitinf_t* info, std::size_t offset) {
+  if (info == nullptr || offset >= sizeof(info::unitinf_t)) return 0;
+  return reinterpret_cast<const std::uint8_t*>(info)[offset];
+}
 // The signed 32-bit field at an offset of an information record.
-std::int32_t info_int(const info::unitinf_t* info, std::size_t offset);
+inline std::int32_t info_int(const info::unitinf_t* info, std::size_t offset) {
+  if (info == nullptr || offset + 4 > sizeof(info::unitinf_t)) return 0;
+  std::int32_t value;
+  std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(info) + offset, sizeof value);
+  return value;
+}
 // The float at an offset of an information record, widened.
 double info_float(const info::unitinf_t* info, std::size_t offset);
 
@@ -293,9 +305,12 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   // NPC units (and only they) get an ai_t as their controller.
   bool is_npc_ = false;
   // Set by the unit kinds whose passives change only through calls that forget the answers
-  // has_passive keeps (a write to the unit's own status, a reset of its caches).
+  // has_passive keeps (a write to the unit's own status that may change its conditions, a reset
+  // of its caches).
   bool keeps_passive_answers_ = false;
   void forget_passive_answers() const { passive_answers_.known = {}; }
+  // Whether the kept answers were taken while the unit had no conditions.
+  bool passive_answers_without_conditions() const { return passive_answers_.condition_count == 0; }
 
  private:
   struct status_cache_t {
@@ -346,10 +361,16 @@ class npc_unit_t : public unit_t {
   bool is_active() const override { return !ai_inactive(); }
   // Hidden by the hiding check: only a unit that takes part in hiding counts.
   bool ai_inactive() const override { return aware_enabled && ai && ai->engaged; }
-  // The NPC's controller, made from the unit on first use.
-  logic::ai_t* get_ai();
+  // The NPC's controller, made from the unit on first use. Inline: the turn asks for it at
+  // every unit of every walk.
+  logic::ai_t* get_ai() {
+    if (!ai) make_ai();
+    return ai.get();
+  }
   // The controller's waypoints, front first.
   virtual std::vector<logic::cell_t> get_waypoints();
+  // Makes the controller from the unit (get_ai's first use).
+  void make_ai();
   // The hiding check: 0 nothing, 1 the unit hides, 2 it shows itself again.
   virtual std::int32_t check_awareness(bool force) = 0;
   // The opacity the unit hides with.

@@ -217,6 +217,19 @@ bool unit_t::look_up_passive(std::int32_t kind) const {
   return appended != nullptr && appended->count(key) != 0;
 }
 
+namespace {
+
+// Whether none of the three sources holds an entry of the kind; the conditions are those of the
+// unit (the player's table reads the player's status when it has none).
+bool lacks_kind(const data::passive_table_t* table, const data::condition_map_t& conditions,
+                const data::condition_map_t* appended, std::int32_t kind) {
+  const info::passive key = data::passive_kind(kind);
+  return (table == nullptr || table->find(key) == table->end()) && conditions.find(key) == conditions.end() &&
+         (appended == nullptr || appended->find(key) == appended->end());
+}
+
+}  // namespace
+
 data::passive_counts_t unit_t::collect_passives(std::int32_t kind) const {
   data::shared_passive_table_t shared;
   const data::passive_table_t* table = held_passive_table();
@@ -225,11 +238,27 @@ data::passive_counts_t unit_t::collect_passives(std::int32_t kind) const {
     table = shared.get();
   }
   static const data::passive_table_t kEmptyTable;
-  const std::shared_ptr<const data::condition_map_t> appended = get_append_conditions();
-  return data::collect_passives(kind, table ? *table : kEmptyTable, get_conditions(), appended.get());
+  // The appended conditions stay in their cache; nothing below can drop it.
+  const data::condition_map_t* appended =
+      append_conditions_ ? append_conditions_.get() : get_append_conditions().get();
+  const data::condition_map_t* conditions = get_conditions();
+  // Most kinds asked for are held by none: no counts to gather.
+  if (conditions != nullptr && lacks_kind(table, *conditions, appended, kind)) return {};
+  return data::collect_passives(kind, table ? *table : kEmptyTable, conditions, appended);
 }
 
 bool unit_t::each_passive(std::int32_t kind, const data::passive_predicate_t& predicate) const {
+  // Most kinds asked for are held by none: nothing to offer. The tables are read here without
+  // holding them, as no predicate runs before the answer.
+  if (predicate) {
+    const data::passive_table_t* held = held_passive_table();
+    const data::condition_map_t* conditions = get_conditions();
+    if (held != nullptr && conditions != nullptr) {
+      const data::condition_map_t* appended =
+          append_conditions_ ? append_conditions_.get() : get_append_conditions().get();
+      if (lacks_kind(held, *conditions, appended, kind)) return false;
+    }
+  }
   const data::shared_passive_table_t table = get_passive_table();
   static const data::passive_table_t kEmptyTable;
   const std::shared_ptr<const data::condition_map_t> appended = get_append_conditions();

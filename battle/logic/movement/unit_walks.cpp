@@ -81,11 +81,24 @@ bool find_unit_for_order_builder(system_t& system, const unit_test_t& test) {
 }
 
 bool any_hostile_unit_in_scope(system_t& system, const unit::unit_t& unit) {
+  return any_hostile_unit_in_scope(system, unit, standard_reach(unit));
+}
+
+bool any_hostile_unit_in_scope(system_t& system, const unit::unit_t& unit, const standard_reach_t& reach) {
   const auto cells = turn_memory_of(&system).cell_lists.lend();
-  unit_scope_cells_into(*cells, unit);
+  // The scope's cells are placed once a unit the relation keeps stands within their offsets'
+  // bounds; one outside them stands on none of the cells.
+  const scope_offsets_t scope = scope_offsets_of(reach);
+  const placed_bounds_t bounds(*scope.offsets, unit);
+  bool placed = false;
   return for_each_companion(system, [&](const unit_ptr_t& other) {
-    return other.get() != &unit && relation_visible(unit, *other, 2) &&
-           in_range(unit, other->area, false, *cells);
+    if (other.get() == &unit || !relation_visible(unit, *other, 2)) return false;
+    if (!bounds.may_reach(other->area)) return false;
+    if (!placed) {
+      place_scope_into(*cells, unit, scope);
+      placed = true;
+    }
+    return in_range(unit, other->area, false, *cells);
   });
 }
 

@@ -43,6 +43,8 @@ bool collect_units_on_cell(system_t& system, const unit::unit_t& unit,
 bool find_unit_for_order_builder(system_t& system, const unit_test_t& test);
 // Whether a unit other than `unit` is its foe (relation code 2) and lies in its scope cells.
 bool any_hostile_unit_in_scope(system_t& system, const unit::unit_t& unit);
+// The same with the unit's standard reach read beforehand (`standard_reach`).
+bool any_hostile_unit_in_scope(system_t& system, const unit::unit_t& unit, const standard_reach_t& reach);
 // Lowers each minimum to the squared corner distance of the nearest other unit.
 void nearest_distances(system_t& system, const unit::unit_t& a, const unit::unit_t& b,
                        std::int64_t& distance_a, std::int64_t& distance_b);

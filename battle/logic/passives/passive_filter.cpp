@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/core/unit_kinds.h"
 #include "battle/logic/passives/passive_visitors.h"
 #include "battle/logic/passives/target_passives.h"
 #include "battle/unit/controllers.h"
@@ -15,8 +16,7 @@ namespace {
 constexpr std::int32_t kBossBit = 0x200;
 
 ai_t* npc_controller(unit::unit_t& unit) {
-  auto* npc = dynamic_cast<unit::npc_unit_t*>(&unit);
-  return npc != nullptr ? npc->get_ai() : nullptr;
+  return is_npc_kind(unit) ? static_cast<unit::npc_unit_t&>(unit).get_ai() : nullptr;
 }
 
 bool reservation_exists(std::int32_t id) {

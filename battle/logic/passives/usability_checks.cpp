@@ -145,6 +145,32 @@ bool skill_usable_now(const unit::unit_t& unit, const info::skillinf_t& record) 
   return true;
 }
 
+usability_facts_t usability_facts(const unit::unit_t& unit) {
+  usability_facts_t facts;
+  facts.may_act = may_act(unit);
+  if (!facts.may_act) return facts;
+  facts.sealed = unit.has_passive(25);
+  if (facts.sealed) facts.seal = combined_seal(unit);
+  facts.passive40 = unit.has_passive(40);
+  facts.hug_linked = hug_linked(unit);
+  return facts;
+}
+
+bool skill_usable_with(const usability_facts_t& facts, const unit::unit_t& unit,
+                       const info::skillinf_t& record) {
+  if (!facts.may_act) return false;
+  if (facts.sealed && !seal_allows(record, facts.seal)) return false;
+  if ((record.flags_85 & 0x80) != 0 || (record.flags_86 & 0x01) != 0) {
+    if (facts.passive40 ? (record.flags_86 & 0x01) != 0 : (record.flags_85 & 0x80) != 0) return false;
+  }
+  if ((record.flags_87 & 0x04) != 0 && facts.hug_linked) return false;
+  if ((record.flags_82 & 0x40) != 0) {
+    const double m = unit.get_max_hp();
+    if (truncate_to_int32(unit.cap_by_hp(m)) < truncate_to_int32(m)) return false;
+  }
+  return true;
+}
+
 bool skill_affordable(const unit::unit_t& unit, const info::skillinf_t& record) {
   if (!skill_usable_now(unit, record)) return false;
   if (costs_nothing(world_of(unit))) return true;

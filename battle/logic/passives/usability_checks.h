@@ -20,6 +20,18 @@ bool may_move(const unit::unit_t& unit);
 bool may_act(const unit::unit_t& unit);
 bool seal_allows(const info::skillinf_t& record, std::int32_t seal);
 bool skill_usable_now(const unit::unit_t& unit, const info::skillinf_t& record);
+// What `skill_usable_now` reads of the unit alone, for a caller that asks it of many skills while
+// nothing changes the unit; `skill_usable_with` answers as `skill_usable_now` does.
+struct usability_facts_t {
+  bool may_act = false;
+  bool sealed = false;
+  std::int32_t seal = 0;
+  bool passive40 = false;
+  bool hug_linked = false;
+};
+usability_facts_t usability_facts(const unit::unit_t& unit);
+bool skill_usable_with(const usability_facts_t& facts, const unit::unit_t& unit,
+                       const info::skillinf_t& record);
 // Usable now, and the player's MP covers the cost (127: all of it, at least 1).
 bool skill_affordable(const unit::unit_t& unit, const info::skillinf_t& record);
 bool check_skill_usable(const unit::unit_t& unit, const info::skillinf_t& record, bool skip_unit_checks);

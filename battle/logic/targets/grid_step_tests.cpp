@@ -35,8 +35,11 @@ bool passes_fixed_objects(const unit::unit_t& unit) { return (unit::info_byte(un
 
 template <class Blocks>
 bool any_other_blocks(const unit::unit_t& unit, const grid_rect_t& area, const Blocks& blocks) {
-  for (const auto& [serial, other] : world_of(unit)->units)
-    if (other && other.get() != &unit && rect_intersects(other->area, area) && blocks(*other)) return true;
+  for (const unit_entry_t* entry : world_of(unit)->unit_walk()) {
+    const unit::unit_t* other = entry->second.get();
+    if (other != nullptr && other != &unit && rect_intersects(other->area, area) && blocks(*other))
+      return true;
+  }
   return false;
 }
 
@@ -120,8 +123,8 @@ grid_rect_t placed_area(const unit::unit_t& unit, grid_point_t point) {
 
 bool can_occupy(const unit::unit_t& unit, std::int32_t mode, const grid_rect_t& area) {
   return occupiable(unit, mode, area, [&unit](const auto& test) {
-    for (const auto& [serial, other] : world_of(unit)->units)
-      if (other && test(*other)) return true;
+    for (const unit_entry_t* entry : world_of(unit)->unit_walk())
+      if (entry->second && test(*entry->second)) return true;
     return false;
   });
 }
@@ -146,8 +149,10 @@ void collect_nearby_units(const unit::unit_t& unit, const grid_rect_t& near,
                           std::pmr::vector<const unit::unit_t*>& nearby) {
   const system_t* world = world_of(unit);
   if (world == nullptr) return;
-  for (const auto& [serial, other] : world->units)
-    if (other && other.get() != &unit && rect_intersects(other->area, near)) nearby.push_back(other.get());
+  for (const unit_entry_t* entry : world->unit_walk()) {
+    const unit::unit_t* other = entry->second.get();
+    if (other != nullptr && other != &unit && rect_intersects(other->area, near)) nearby.push_back(other);
+  }
 }
 
 bool can_place_among(const unit::unit_t& unit, std::int32_t mode, grid_point_t point,

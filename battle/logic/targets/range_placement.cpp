@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -254,11 +255,73 @@ void unit_scope_cells_into(offset_list_t& cells, const unit::unit_t& unit) {
 }
 
 void unit_scope_cells_into(offset_list_t& cells, const unit::unit_t& unit, const info::skillinf_t* attack) {
-  static const offset_list_t kNone;
+  place_scope_into(cells, unit, unit_scope_offsets(unit, attack));
+}
+
+standard_reach_t standard_reach(const unit::unit_t& unit) {
   const rangeinf_t* entry = range_cells(standard_attack_key(unit), unit.area.x1 - unit.area.x0);
-  const offset_list_t& offsets =
-      entry != nullptr ? all_direction_offsets(*entry, skill_selection(attack, unit)) : kNone;
-  place_range_into(cells, entry, offsets, unit.owner, &unit, unit.area, is_hugging(unit) ? 1 : 0, 1);
+  return {entry, skill_selection(unit.get_normal_attack().skillinf, unit)};
+}
+
+scope_offsets_t unit_scope_offsets(const unit::unit_t& unit, const info::skillinf_t* attack) {
+  const rangeinf_t* entry = range_cells(standard_attack_key(unit), unit.area.x1 - unit.area.x0);
+  return scope_offsets_of({entry, skill_selection(attack, unit)});
+}
+
+scope_offsets_t scope_offsets_of(const standard_reach_t& reach) {
+  static const offset_list_t kNone;
+  return {reach.entry,
+          reach.entry != nullptr ? &all_direction_offsets(*reach.entry, reach.selection) : &kNone};
+}
+
+void place_scope_into(offset_list_t& cells, const unit::unit_t& unit, const scope_offsets_t& scope) {
+  place_range_into(cells, scope.entry, *scope.offsets, unit.owner, &unit, unit.area, is_hugging(unit) ? 1 : 0,
+                   1);
+}
+
+void reach_offsets_into(offset_list_t& offsets, const standard_reach_t& reach, std::int32_t direction) {
+  if (reach.entry == nullptr) return;
+  append_direction_offsets(offsets, *reach.entry, reach.selection, direction);
+  sort_cells(offsets);
+}
+
+void unsorted_reach_offsets_into(offset_list_t& offsets, const standard_reach_t& reach,
+                                 std::int32_t direction) {
+  if (reach.entry != nullptr) append_direction_offsets(offsets, *reach.entry, reach.selection, direction);
+}
+
+placed_bounds_t::placed_bounds_t(const offset_list_t& offsets, const unit::unit_t& user) {
+  // The held partner's cell joins the placed offsets wherever it lies.
+  if (is_hugging(user)) {
+    anywhere_ = true;
+    return;
+  }
+  if (offsets.empty()) return;
+  std::int32_t low_x = offsets.front().x, high_x = low_x, low_z = offsets.front().z, high_z = low_z;
+  for (const grid_point_t offset : offsets) {
+    low_x = std::min(low_x, offset.x);
+    high_x = std::max(high_x, offset.x);
+    low_z = std::min(low_z, offset.z);
+    high_z = std::max(high_z, offset.z);
+  }
+  // Moved without wrapping at both ends, every offset moves without wrapping, in order.
+  const std::int64_t x0 = static_cast<std::int64_t>(user.area.x0) + low_x;
+  const std::int64_t x1 = static_cast<std::int64_t>(user.area.x0) + high_x;
+  const std::int64_t z0 = static_cast<std::int64_t>(user.area.z0) + low_z;
+  const std::int64_t z1 = static_cast<std::int64_t>(user.area.z0) + high_z;
+  constexpr std::int64_t kLeast = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+  if (x0 < kLeast || z0 < kLeast || x1 > kMost || z1 > kMost) {
+    anywhere_ = true;
+    return;
+  }
+  some_ = true;
+  low_ = {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(z0)};
+  high_ = {static_cast<std::int32_t>(x1), static_cast<std::int32_t>(z1)};
+}
+
+bool offsets_may_reach(const offset_list_t& offsets, const unit::unit_t& user, const grid_rect_t& rect) {
+  return placed_bounds_t(offsets, user).may_reach(rect);
 }
 
 }  // namespace velkor::battle::logic

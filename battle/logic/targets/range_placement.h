@@ -61,6 +61,47 @@ void unit_scope_cells_into(offset_list_t& cells, const unit::unit_t& unit);
 // The same for a caller that holds the unit's standard attack already (`get_normal_attack`).
 void unit_scope_cells_into(offset_list_t& cells, const unit::unit_t& unit, const info::skillinf_t* attack);
 
+// The unit's standard attack as its reach and scope read it: the range entry of its key for the
+// unit's width, and the selection of its record (`get_normal_attack`).
+struct standard_reach_t {
+  const rangeinf_t* entry;
+  std::int32_t selection;
+};
+standard_reach_t standard_reach(const unit::unit_t& unit);
+// The scope's range entry and its offsets of all eight directions, before they are placed; and
+// the placing, which gives what `unit_scope_cells_into` gives.
+struct scope_offsets_t {
+  const rangeinf_t* entry;
+  const offset_list_t* offsets;
+};
+scope_offsets_t unit_scope_offsets(const unit::unit_t& unit, const info::skillinf_t* attack);
+scope_offsets_t scope_offsets_of(const standard_reach_t& reach);
+void place_scope_into(offset_list_t& cells, const unit::unit_t& unit, const scope_offsets_t& scope);
+// The standard attack's offsets in one direction into `offsets` (sorted), before they are placed;
+// `place_range_into` takes them with the entry to give `attack_reach_cells_into`'s cells.
+void reach_offsets_into(offset_list_t& offsets, const standard_reach_t& reach, std::int32_t direction);
+// The same offsets as they come from the table, before `sort_cells`.
+void unsorted_reach_offsets_into(offset_list_t& offsets, const standard_reach_t& reach,
+                                 std::int32_t direction);
+// The bounds of offsets placed for a user: the placed cells are some of the offsets moved to the
+// user's corner, and the held partner's cell. `may_reach` is false only when no cell of the
+// rectangle can be among them.
+class placed_bounds_t {
+ public:
+  placed_bounds_t(const offset_list_t& offsets, const unit::unit_t& user);
+  bool may_reach(const grid_rect_t& rect) const {
+    if (anywhere_) return true;
+    return some_ && rect.x0 <= high_.x && low_.x < rect.x1 && rect.z0 <= high_.z && low_.z < rect.z1;
+  }
+
+ private:
+  bool anywhere_ = false;
+  bool some_ = false;
+  grid_point_t low_{0, 0};
+  grid_point_t high_{0, 0};
+};
+bool offsets_may_reach(const offset_list_t& offsets, const unit::unit_t& user, const grid_rect_t& rect);
+
 // Squared distance from a point to a cell, in floats; NaN when the cell is invalid.
 float cell_distance(float_point_t from, grid_point_t cell);
 // Sorts nearest first; equal distances keep their order, NaN distances go last.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/core/unit_places.h"
 #include "battle/logic/targets/skill_targets.h"
 
 namespace velkor::battle::logic {
@@ -38,6 +39,16 @@ struct resolution_memo_t {
     key_t key;
     std::uint32_t known = 0;
     std::array<skill_targets_t, kDirections> targets;
+    // Whether no direction's resolution holds an entry: -1 not yet asked, else 0 or 1.
+    std::int8_t holds_none = -1;
+    // Once asked: the places of the units the skill could take that stand on a cell of the range
+    // in some direction (holds_none is 1 when there are none), in the places' order. Every unit
+    // a resolution of the group takes is among them.
+    std::vector<unit_place_t> reached;
+    bool reached_taken = false;
+    // The directions resolved as holding nothing without their cells being placed: no unit of
+    // `reached` stands on their offsets. Their kept targets have no cells.
+    std::uint32_t unplaced = 0;
   };
   // A few distinct ranges and areas; a run that asks for more resolves the rest anew.
   static constexpr std::size_t kMostGroups = 16;
@@ -48,7 +59,11 @@ struct resolution_memo_t {
     for (std::size_t at = 0; at < used; ++at) {
       for (skill_targets_t& kept : groups[at].targets)
         for (skill_target_t& target : kept.targets) target.units.clear();
+      groups[at].reached.clear();
       groups[at].known = 0;
+      groups[at].holds_none = -1;
+      groups[at].reached_taken = false;
+      groups[at].unplaced = 0;
     }
     used = 0;
   }

@@ -1,9 +1,11 @@
 #include "battle/logic/targets/skill_targets.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
@@ -77,6 +79,114 @@ unit_list_t key_units(system_t& world) {
   return units;
 }
 
+// What a unit query over cells asks of the units alone: the relation code, and whether the user
+// itself is left out.
+struct unit_test_t {
+  std::int32_t code;
+  bool everyone_but_user;
+};
+
+unit_test_t unit_test_of(const info::skillinf_t& head, bool widen, bool passive132) {
+  const std::int32_t own = relation_code(head);
+  const std::int32_t code = (widen || passive132) && own != 0 ? 3 : own;
+  const bool everyone_but_user = passive132 && own == 2;
+  return {everyone_but_user ? 3 : code, everyone_but_user};
+}
+
+bool area_near(const grid_rect_t& area, grid_point_t low, grid_point_t high) {
+  return area.x0 <= high.x && low.x < area.x1 && area.z0 <= high.z && low.z < area.z1;
+}
+
+std::pair<grid_point_t, grid_point_t> cell_bounds(const offset_list_t& cells) {
+  grid_point_t low = cells.front(), high = cells.front();
+  for (const grid_point_t cell : cells) {
+    low = {std::min(low.x, cell.x), std::min(low.z, cell.z)};
+    high = {std::max(high.x, cell.x), std::max(high.z, cell.z)};
+  }
+  return {low, high};
+}
+
+// The cells of offsets moved to a user's corner, as rows of bits, for telling quickly whether an
+// area covers one.
+class offset_mask_t {
+ public:
+  offset_mask_t(const offset_list_t& offsets, const grid_rect_t& user_area)
+      : corner_{user_area.x0, user_area.z0} {
+    if (offsets.empty()) return;
+    std::int32_t low_x = offsets.front().x, high_x = low_x, low_z = offsets.front().z, high_z = low_z;
+    for (const grid_point_t offset : offsets) {
+      low_x = std::min(low_x, offset.x);
+      high_x = std::max(high_x, offset.x);
+      low_z = std::min(low_z, offset.z);
+      high_z = std::max(high_z, offset.z);
+    }
+    // Moved without wrapping at both ends, every offset moves without wrapping.
+    constexpr std::int64_t kLeast = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+    const std::int64_t x0 = static_cast<std::int64_t>(corner_.x) + low_x;
+    const std::int64_t x1 = static_cast<std::int64_t>(corner_.x) + high_x;
+    const std::int64_t z0 = static_cast<std::int64_t>(corner_.z) + low_z;
+    const std::int64_t z1 = static_cast<std::int64_t>(corner_.z) + high_z;
+    if (x0 < kLeast || z0 < kLeast || x1 > kMost || z1 > kMost ||
+        static_cast<std::int64_t>(high_x) - low_x >= kWidest ||
+        static_cast<std::int64_t>(high_z) - low_z >= kWidest) {
+      unsure_ = true;
+      return;
+    }
+    low_ = {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(z0)};
+    high_ = {static_cast<std::int32_t>(x1), static_cast<std::int32_t>(z1)};
+    std::fill_n(rows_.begin(), high_z - low_z + 1, std::uint64_t{0});
+    for (const grid_point_t offset : offsets)
+      rows_[static_cast<std::size_t>(offset.z - low_z)] |= std::uint64_t{1} << (offset.x - low_x);
+    empty_ = false;
+  }
+
+  // Offsets too far apart for the rows, or moved past the coordinates' range: nothing is known.
+  bool unsure() const { return unsure_; }
+  bool empty() const { return empty_; }
+  grid_point_t low() const { return low_; }
+  grid_point_t high() const { return high_; }
+
+  bool covers_any(const grid_rect_t& area) const {
+    if (empty_ || !area_near(area, low_, high_)) return false;
+    if (area.x1 - area.x0 == 1 && area.z1 - area.z0 == 1)
+      return ((rows_[static_cast<std::size_t>(area.z0 - low_.z)] >> (area.x0 - low_.x)) & 1) != 0;
+    const std::int32_t x0 = std::max(area.x0, low_.x) - low_.x;
+    const std::int32_t x1 = std::min(area.x1 - 1, high_.x) - low_.x;
+    const std::int32_t z0 = std::max(area.z0, low_.z) - low_.z;
+    const std::int32_t z1 = std::min(area.z1 - 1, high_.z) - low_.z;
+    const std::uint64_t columns = (~std::uint64_t{0} >> (63 - (x1 - x0))) << x0;
+    for (std::int32_t z = z0; z <= z1; ++z)
+      if ((rows_[static_cast<std::size_t>(z)] & columns) != 0) return true;
+    return false;
+  }
+
+ private:
+  static constexpr std::int64_t kWidest = 64;
+  grid_point_t corner_;
+  grid_point_t low_{0, 0};
+  grid_point_t high_{0, 0};
+  bool unsure_ = false;
+  bool empty_ = true;
+  std::array<std::uint64_t, kWidest> rows_;
+};
+
+// The run's places whose units pass the tests of the unit alone, among which lie all near the
+// rectangle from `low` to `high`; the lists are kept by the test, so every query of the run
+// filters them alike.
+std::span<const unit_place_t> kept_places(unit_places_t& places, const unit::unit_t& user, grid_point_t low,
+                                          grid_point_t high, const unit_test_t& test) {
+  // All three tests only read; the relation, which most units fail, first.
+  const auto keep = [&](const unit::unit_t& unit) {
+    return !(test.everyone_but_user && &unit == &user) && relation_visible(user, unit, test.code) &&
+           unit.get_raw_hp() >= 1.0;
+  };
+  const std::size_t key = test.code >= 0 && test.code < 8
+                              ? static_cast<std::size_t>(test.code) * 2 + (test.everyone_but_user ? 1 : 0)
+                              : unit_places_t::kKeptKeys;
+  return places.kept_places_around(low, high, &user, key, keep);
+}
+
 class resolution_t {
  public:
   // Resolves into `out`, which starts empty and keeps its cell room.
@@ -96,6 +206,13 @@ class resolution_t {
         aim_(user.area),
         result_(out) {
     result_.clear();
+  }
+
+  // The units the plain query may take, found for the run beforehand (run_resolutions_t): they
+  // stand in for the run's kept places.
+  void take_reached(std::span<const unit_place_t> reached) {
+    reached_ = reached;
+    has_reached_ = true;
   }
 
   void run(const use_keys_t& keys) {
@@ -562,35 +679,7 @@ class resolution_t {
     return units;
   }
 
-  // What a unit query over cells asks of the units alone.
-  struct unit_test_t {
-    std::int32_t code;
-    bool everyone_but_user;
-  };
-  unit_test_t unit_test(bool widen) const {
-    const std::int32_t own = relation_code(head_);
-    const std::int32_t code = (widen || passive132_) && own != 0 ? 3 : own;
-    const bool everyone_but_user = passive132_ && own == 2;
-    return {everyone_but_user ? 3 : code, everyone_but_user};
-  }
-
-  static bool area_near(const grid_rect_t& area, grid_point_t low, grid_point_t high) {
-    return area.x0 <= high.x && low.x < area.x1 && area.z0 <= high.z && low.z < area.z1;
-  }
-
-  // The run's places whose units pass the tests of the unit alone, among which lie all near the
-  // rectangle from `low` to `high`.
-  std::span<const unit_place_t> kept_places(unit_places_t& places, grid_point_t low, grid_point_t high,
-                                            const unit_test_t& test) const {
-    const auto keep = [&](const unit::unit_t& unit) {
-      return unit.get_raw_hp() >= 1.0 && !(test.everyone_but_user && &unit == &user_) &&
-             relation_visible(user_, unit, test.code);
-    };
-    const std::size_t key = test.code >= 0 && test.code < 8
-                                ? static_cast<std::size_t>(test.code) * 2 + (test.everyone_but_user ? 1 : 0)
-                                : unit_places_t::kKeptKeys;
-    return places.kept_places_around(low, high, &user_, key, keep);
-  }
+  unit_test_t unit_test(bool widen) const { return unit_test_of(head_, widen, passive132_); }
 
   // False only when a run's places are taken and none the plain unit query keeps stands near
   // the cells.
@@ -598,18 +687,10 @@ class resolution_t {
     unit_places_t& places = turn_memory_of(&world_).unit_places;
     if (blocked_ || cells.empty() || !places.taken()) return true;
     const auto [low, high] = cell_bounds(cells);
-    const std::span<const unit_place_t> kept = kept_places(places, low, high, unit_test(false));
+    const std::span<const unit_place_t> kept =
+        has_reached_ ? reached_ : kept_places(places, user_, low, high, unit_test(false));
     return std::any_of(kept.begin(), kept.end(),
                        [&](const unit_place_t& place) { return area_near(place.area, low, high); });
-  }
-
-  static std::pair<grid_point_t, grid_point_t> cell_bounds(const offset_list_t& cells) {
-    grid_point_t low = cells.front(), high = cells.front();
-    for (const grid_point_t cell : cells) {
-      low = {std::min(low.x, cell.x), std::min(low.z, cell.z)};
-      high = {std::max(high.x, cell.x), std::max(high.z, cell.z)};
-    }
-    return {low, high};
   }
 
   void units_in_cells_into(unit_list_t& units, const offset_list_t& cells, bool widen) const {
@@ -648,7 +729,8 @@ class resolution_t {
     assert(places.matches(world_.units));
     // The tests of the unit alone are taken once per run; the range test is what the cells
     // change, and most cells of the AI's tries hold no unit those tests keep.
-    const std::span<const unit_place_t> kept = kept_places(places, low, high, test);
+    const std::span<const unit_place_t> kept =
+        has_reached_ && !widen ? reached_ : kept_places(places, user_, low, high, test);
     if (std::none_of(kept.begin(), kept.end(), [&near](const unit_place_t& place) { return near(place.area); })) {
       assert(walked_units_match(units, units.size(), low, high, test.code, test.everyone_but_user, sorted_cells()));
       return;
@@ -716,6 +798,8 @@ class resolution_t {
   std::int32_t area_selection_ = 0;
   const rangeinf_t* entry_ = nullptr;
   const rangeinf_t* table_entry_ = nullptr;
+  std::span<const unit_place_t> reached_;
+  bool has_reached_ = false;
   skill_targets_t& result_;
 };
 
@@ -827,6 +911,41 @@ void use_keys_into(use_keys_t& keys, const info::skillinf_t& head, const range_k
   });
 }
 
+void use_keys_into(use_keys_t& keys, const info::skillinf_t& head, const unit::unit_t& user,
+                   const area_selector_t& selector, use_keys_memo_t& memo) {
+  if (!memo.taken) {
+    const auto any = [](const info::passiveinf_t&) { return true; };
+    memo.substitutes = user.each_passive(106, any) || user.each_passive(104, any);
+    if (!memo.substitutes) memo.extensions = user.collect_passives(86);
+    memo.used = 0;
+    memo.taken = true;
+  }
+  // The standard attack's key, and the substitutions, read the skill's own id.
+  if (memo.substitutes || head.attack_id == kStandardAttackRange) {
+    use_keys_into(keys, head, range_key_t{}, user, selector);
+    return;
+  }
+  range_key_t& key = keys.range;
+  key.id = head.attack_id;
+  key.all_cells = false;
+  key.extensions = memo.extensions;
+  keys.selection = skill_selection(&head, user);
+  const rangeinf_t* table_entry = nullptr;
+  if (is_table_range(key.id)) {
+    std::size_t at = 0;
+    while (at < memo.used && memo.entries[at].range_id != key.id) ++at;
+    if (at < memo.used) {
+      table_entry = memo.entries[at].table_entry;
+    } else {
+      table_entry = range_cells(key, user.area.x1 - user.area.x0);
+      if (memo.used < memo.entries.size()) memo.entries[memo.used++] = {key.id, table_entry};
+    }
+  }
+  keys.table_entry = table_entry;
+  keys.area_id = selector.area_id;
+  keys.area_selection = 0;
+}
+
 void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, const range_key_t& preset,
                            bool sight, unit::unit_t& user, std::int32_t direction, bool forced,
                            bool passive132, bool reach_only, const area_selector_t& selector) {
@@ -851,9 +970,11 @@ void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, c
 
 namespace {
 
-[[maybe_unused]] bool same_resolution(const skill_targets_t& a, const skill_targets_t& b) {
-  if (a.cells != b.cells || a.unit_pick != b.unit_pick || a.path != b.path || a.fixed_shape != b.fixed_shape ||
-      a.targets.size() != b.targets.size())
+// The same targets and shape; with `cells`, the same range cells as well (a caller of the
+// targets alone may be handed cells among which walls that hold nobody stayed).
+[[maybe_unused]] bool same_resolution(const skill_targets_t& a, const skill_targets_t& b, bool cells = true) {
+  if ((cells && a.cells != b.cells) || a.unit_pick != b.unit_pick || a.path != b.path ||
+      a.fixed_shape != b.fixed_shape || a.targets.size() != b.targets.size())
     return false;
   for (std::size_t at = 0; at < a.targets.size(); ++at) {
     const skill_target_t& x = a.targets[at];
@@ -913,6 +1034,9 @@ run_resolutions_t::run_resolutions_t(const info::skillinf_t& head, const use_key
     resolution_memo_t::group_t& group = memo.groups[memo.used++];
     group.key = key;
     group.known = 0;
+    group.holds_none = -1;
+    group.reached_taken = false;
+    group.unplaced = 0;
   }
   memo_ = &memo;
   group_ = at;
@@ -921,7 +1045,23 @@ run_resolutions_t::run_resolutions_t(const info::skillinf_t& head, const use_key
 }
 
 void run_resolutions_t::resolve_anew(skill_targets_t& out, std::int32_t direction) {
-  compute_skill_targets(out, head_, keys_, sight_, user_, direction, forced_, passive132_, false, selector_);
+  const resolution_memo_t::group_t* group = memo_ != nullptr ? &memo_->groups[group_] : nullptr;
+  if (user_.owner == nullptr || group == nullptr || !group->reached_taken || forced_ ||
+      memo_->run_number != run_number_ || !turn_memory_of(user_.owner).unit_places.taken()) {
+    compute_skill_targets(out, head_, keys_, sight_, user_, direction, forced_, passive132_, false,
+                          selector_);
+    return;
+  }
+  // The plain query's units are those found on the range's cells of all directions.
+  resolution_t resolution(out, head_, sight_, user_, direction, forced_, passive132_, false, selector_);
+  resolution.take_reached(group->reached);
+  resolution.run(keys_);
+#ifndef NDEBUG
+  skill_targets_t fresh;
+  compute_skill_targets(fresh, head_, keys_, sight_, user_, direction, forced_, passive132_, false,
+                        selector_);
+  assert(same_resolution(out, fresh, !keys_.targets_only));
+#endif
 }
 
 void run_resolutions_t::resolve(skill_targets_t& out, std::int32_t direction) {
@@ -937,15 +1077,104 @@ void run_resolutions_t::resolve(skill_targets_t& out, std::int32_t direction) {
   if ((group.known & bit) != 0) {
     out = kept;
 #ifndef NDEBUG
+    // Kept as a resolution without the kept units would give it.
     skill_targets_t fresh;
-    resolve_anew(fresh, direction);
-    assert(same_resolution(out, fresh));
+    compute_skill_targets(fresh, head_, keys_, sight_, user_, direction, forced_, passive132_, false,
+                          selector_);
+    if ((group.unplaced & bit) != 0) {
+      assert(fresh.targets.empty() && fresh.fixed_shape == out.fixed_shape);
+    } else {
+      assert(same_resolution(out, fresh, !keys_.targets_only));
+    }
 #endif
     return;
   }
-  resolve_anew(out, direction);
+  if (keys_.targets_only && holds_nothing_in(direction)) {
+    // A caller of the targets alone: the entries (none) and the shape, without the cells.
+    out.clear();
+    out.fixed_shape = keys_.table_entry->has_offsets() && !keys_.table_entry->directional();
+#ifndef NDEBUG
+    skill_targets_t fresh;
+    compute_skill_targets(fresh, head_, keys_, sight_, user_, direction, forced_, passive132_, false,
+                          selector_);
+    assert(fresh.targets.empty() && fresh.fixed_shape == out.fixed_shape);
+#endif
+    group.unplaced |= bit;
+  } else {
+    resolve_anew(out, direction);
+  }
   kept = out;
   group.known |= bit;
+}
+
+bool run_resolutions_t::holds_nothing_in(std::int32_t direction) {
+  if (holds_no_target()) return true;
+  const resolution_memo_t::group_t& group = memo_->groups[group_];
+  // Not asked (a use it does not answer for), or asked without an answer.
+  if (group.holds_none < 0 || !group.reached_taken) return false;
+  // The direction's cells lie among its offsets placed at the user's corner.
+  const auto lent = turn_memory_of(user_.owner).cell_lists.lend();
+  append_direction_offsets(*lent, *keys_.table_entry, keys_.selection, direction);
+  const grid_rect_t& area = user_.area;
+  for (const grid_point_t offset : *lent) {
+    const grid_point_t cell{unit::wrapping_add(offset.x, area.x0), unit::wrapping_add(offset.z, area.z0)};
+    for (const unit_place_t& reached : group.reached)
+      if (rect_contains(reached.area, cell)) return false;
+  }
+  return true;
+}
+
+bool run_resolutions_t::holds_no_target() {
+  // A forced use gets its aim entry; a hugging user's range takes its partner's cell.
+  if (memo_ == nullptr || forced_ || is_hugging(user_) || user_.dir != user_dir_ ||
+      memo_->run_number != run_number_)
+    return false;
+  turn_memory_t& memory = turn_memory_of(user_.owner);
+  unit_places_t& places = memory.unit_places;
+  if (!places.taken()) return false;
+  resolution_memo_t::group_t& group = memo_->groups[group_];
+  if (group.holds_none < 0) {
+    // Every direction's range cells lie among the offsets of all eight directions placed at the
+    // user's corner (the floor's tests only take cells away; the union the table keeps for a
+    // non-directional entry's line cells holds all its cells), and the directions outside them
+    // have none. The plain area takes the units standing on the range cells that pass the
+    // unit's tests and the range test: a unit on none of those cells is taken in no direction.
+    const offset_mask_t mask(all_direction_offsets(*keys_.table_entry, keys_.selection), user_.area);
+    group.reached.clear();
+    group.reached_taken = false;
+    if (mask.unsure()) {
+      group.holds_none = 0;
+      return false;
+    }
+    if (!mask.empty()) {
+      const unit_test_t test = unit_test_of(head_, false, passive132_);
+      // The places first, then the tests of the unit alone (those the kept lists take) for the
+      // few standing on a cell.
+      const grid_point_t low = mask.low();
+      const grid_point_t high = mask.high();
+      for (const unit_place_t& place : places.places_around(low, high)) {
+        if (!area_near(place.area, low, high) || !mask.covers_any(place.area)) continue;
+        const unit::unit_t& unit = **place.unit;
+        if (!(test.everyone_but_user && &unit == &user_) && relation_visible(user_, unit, test.code) &&
+            unit.get_raw_hp() >= 1.0)
+          group.reached.push_back(place);
+      }
+    }
+    group.reached_taken = true;
+    const bool none = group.reached.empty();
+    group.holds_none = none ? 1 : 0;
+#ifndef NDEBUG
+    if (none) {
+      skill_targets_t fresh;
+      for (std::int32_t direction = -1; direction <= resolution_memo_t::kDirections; ++direction) {
+        compute_skill_targets(fresh, head_, keys_, sight_, user_, direction, forced_, passive132_, false,
+                              selector_);
+        assert(fresh.targets.empty());
+      }
+    }
+#endif
+  }
+  return group.holds_none != 0;
 }
 
 skill_targets_t ai_skill_targets(const info::skillinf_t& head, unit::unit_t& user, std::int32_t direction) {

@@ -1,7 +1,10 @@
 #pragma once
 // Where a skill, item use or standard attack goes: the range cells from the skill's range id,
 // the aim, and for every target the area it covers and the units standing in it.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -89,6 +92,25 @@ struct use_keys_t {
 void use_keys_into(use_keys_t& keys, const info::skillinf_t& head, const range_key_t& preset,
                    const unit::unit_t& user, const area_selector_t& selector);
 
+// What `use_keys_into` reads of the user alone, for a caller that asks it for many skills while
+// nothing changes the user (the AI's aims of one skill choice): whether the user has entries of
+// the substituting kinds 104 and 106 (when it has none, a skill's keys follow from its range id
+// and flags), its passive-86 entries, and the table entries of the range ids asked so far.
+struct use_keys_memo_t {
+  bool taken = false;
+  bool substitutes = false;
+  std::map<const info::passiveinf_t*, std::int32_t> extensions;
+  struct entry_t {
+    std::int32_t range_id;
+    const rangeinf_t* table_entry;
+  };
+  std::array<entry_t, 8> entries{};
+  std::size_t used = 0;
+};
+// `use_keys_into` without a preset, reading the user through the memo; the same keys.
+void use_keys_into(use_keys_t& keys, const info::skillinf_t& head, const unit::unit_t& user,
+                   const area_selector_t& selector, use_keys_memo_t& memo);
+
 // Resolves one use. A forced use always gets at least the aim entry.
 void compute_skill_targets(skill_targets_t& out, const info::skillinf_t& head, const range_key_t& preset,
                            bool sight, unit::unit_t& user, std::int32_t direction, bool forced,
@@ -111,9 +133,17 @@ class run_resolutions_t {
   run_resolutions_t(const info::skillinf_t& head, const use_keys_t& keys, bool sight, unit::unit_t& user,
                     bool forced, bool passive132, const area_selector_t& selector);
   void resolve(skill_targets_t& out, std::int32_t direction);
+  // True when the resolution in every direction is known to hold no entry: a kept use that is not
+  // forced, by a user holding nobody, none of whose units the skill could take (those of the
+  // run's kept places) stands on a cell of the range in any direction. False when that is not
+  // known, not when some direction holds one.
+  bool holds_no_target();
 
  private:
   void resolve_anew(skill_targets_t& out, std::int32_t direction);
+  // Whether the direction's resolution surely holds no entry (see holds_no_target): none of the
+  // units there that the skill could take stands on the direction's offsets.
+  bool holds_nothing_in(std::int32_t direction);
 
   const info::skillinf_t& head_;
   const use_keys_t& keys_;

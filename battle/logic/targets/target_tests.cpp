@@ -125,7 +125,22 @@ bool relation_allows(const unit::unit_t& user, const unit::unit_t& target, std::
 }
 
 bool relation_visible(const unit::unit_t& user, const unit::unit_t& target, std::int32_t code) {
-  if (is_active(target)) return relation_allows(user, target, code, special_flag(target));
+  if (is_active(target)) {
+    // The special flag read only where the sides leave the answer open; the same answers as
+    // `relation_allows`.
+    switch (code) {
+      case 2:
+        return opposed_sides(user, target) || special_flag(target);
+      case 3:
+        return true;
+      case 5:
+        return opposed_sides(user, target) && !special_flag(target);
+      case 8:
+        return opposed_sides(user, target) && !target.is_flagged();
+      default:
+        return relation_allows(user, target, code, special_flag(target));
+    }
+  }
   const std::shared_ptr<sight_record_t> record = current_sight_record();
   if (!record || record->kind == 0) return false;
   if (!relation_allows(user, target, code, record->kind == 2 || special_flag(target))) return false;
@@ -171,8 +186,20 @@ bool passes_with_range(const unit::unit_t& user, const unit::unit_t& target, std
 // by the turn memory.
 bool passes_with_skill(const unit::unit_t& user, const unit::unit_t& target, const info::skillinf_t& record,
                        std::int32_t direction) {
-  const auto cells = turn_memory_of(user.owner).cell_lists.lend();
-  attack_reach_cells_into(*cells, user, direction);
+  return passes_with_reach(user, target, record, direction, standard_reach(user));
+}
+
+bool passes_with_reach(const unit::unit_t& user, const unit::unit_t& target, const info::skillinf_t& record,
+                       std::int32_t direction, const standard_reach_t& reach) {
+  turn_memory_t& memory = turn_memory_of(user.owner);
+  const auto offsets = memory.cell_lists.lend();
+  unsorted_reach_offsets_into(*offsets, reach, direction);
+  // A target off the offsets' bounds stands on none of the reach's cells: the range test fails
+  // whatever the relation.
+  if (!offsets_may_reach(*offsets, user, target.area)) return false;
+  sort_cells(*offsets);
+  const auto cells = memory.cell_lists.lend();
+  place_range_into(*cells, reach.entry, *offsets, user.owner, &user, user.area, is_hugging(user) ? 1 : 0, 1);
   return passes_with_cells(user, target, relation_code(record), sight_flag(record), *cells);
 }
 

@@ -44,6 +44,9 @@ bool passes_with_range(const unit::unit_t& user, const unit::unit_t& target, std
 // The record's code and sight bit against the user's standard attack in the direction.
 bool passes_with_skill(const unit::unit_t& user, const unit::unit_t& target, const info::skillinf_t& record,
                        std::int32_t direction);
+// The same with the user's standard reach read beforehand (`standard_reach`).
+bool passes_with_reach(const unit::unit_t& user, const unit::unit_t& target, const info::skillinf_t& record,
+                       std::int32_t direction, const standard_reach_t& reach);
 // The record's code and sight bit against the user's standard attack in all directions.
 bool can_target(const unit::unit_t& user, const unit::unit_t& target, const info::skillinf_t& record);
 // Code 2 with sight against the user's standard attack in all directions.

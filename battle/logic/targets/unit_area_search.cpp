@@ -26,7 +26,8 @@ bool still_to_come(const unit::unit_t& self, const unit::unit_t& unit) {
 }  // namespace
 
 bool blocks_placement(const unit::unit_t& self, const unit::unit_t& unit, const grid_rect_t& rect) {
-  return &unit != &self && !still_to_come(self, unit) && rect_intersects(unit.area, rect);
+  // The overlap first: both tests only read, and most units stand off the rectangle.
+  return &unit != &self && rect_intersects(unit.area, rect) && !still_to_come(self, unit);
 }
 
 unit_position_t find_blocking_unit(unit_position_t first, unit_position_t last, const unit::unit_t& self,

@@ -8,12 +8,13 @@
 #include <memory>
 
 #include "battle_records/grid_point.h"
+#include "battle/core/unit_map.h"
 #include "battle/stratum/rect_intersects.h"
 #include "battle/unit/object.h"
 
 namespace velkor::battle::logic {
 
-using unit_map_t = std::map<std::int32_t, std::shared_ptr<unit::unit_t>>;
+using unit_map_t = battle::unit_map_t;
 using unit_position_t = unit_map_t::const_iterator;
 
 // The area grown by the margin on every side; a negative margin counts as 0.
