@@ -423,6 +423,7 @@ bool enemy_turn_t::pursue() {
   if (!found_) return false;
   const std::pmr::vector<std::shared_ptr<unit::unit_t>> targets = [this] {
     std::pmr::vector<std::shared_ptr<unit::unit_t>> listed(turn_pool(&world_));
+    listed.reserve(targets_.size());
     for (const auto& [room, target] : targets_) listed.push_back(target);
     return listed;
   }();
