@@ -290,6 +290,28 @@ void unsorted_reach_offsets_into(offset_list_t& offsets, const standard_reach_t&
   if (reach.entry != nullptr) append_direction_offsets(offsets, *reach.entry, reach.selection, direction);
 }
 
+cell_bounds_t cell_bounds(const offset_list_t& cells) {
+  cell_bounds_t bounds{cells.front(), cells.front()};
+  for (const grid_point_t cell : cells) {
+    bounds.low = {std::min(bounds.low.x, cell.x), std::min(bounds.low.z, cell.z)};
+    bounds.high = {std::max(bounds.high.x, cell.x), std::max(bounds.high.z, cell.z)};
+  }
+  return bounds;
+}
+
+std::optional<cell_bounds_t> moved_cell_bounds(const offset_list_t& offsets, grid_point_t corner) {
+  const cell_bounds_t bounds = cell_bounds(offsets);
+  const std::int64_t x0 = static_cast<std::int64_t>(corner.x) + bounds.low.x;
+  const std::int64_t x1 = static_cast<std::int64_t>(corner.x) + bounds.high.x;
+  const std::int64_t z0 = static_cast<std::int64_t>(corner.z) + bounds.low.z;
+  const std::int64_t z1 = static_cast<std::int64_t>(corner.z) + bounds.high.z;
+  constexpr std::int64_t kLeast = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+  if (x0 < kLeast || z0 < kLeast || x1 > kMost || z1 > kMost) return std::nullopt;
+  return cell_bounds_t{{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(z0)},
+                       {static_cast<std::int32_t>(x1), static_cast<std::int32_t>(z1)}};
+}
+
 placed_bounds_t::placed_bounds_t(const offset_list_t& offsets, const unit::unit_t& user) {
   // The held partner's cell joins the placed offsets wherever it lies.
   if (is_hugging(user)) {
@@ -297,27 +319,14 @@ placed_bounds_t::placed_bounds_t(const offset_list_t& offsets, const unit::unit_
     return;
   }
   if (offsets.empty()) return;
-  std::int32_t low_x = offsets.front().x, high_x = low_x, low_z = offsets.front().z, high_z = low_z;
-  for (const grid_point_t offset : offsets) {
-    low_x = std::min(low_x, offset.x);
-    high_x = std::max(high_x, offset.x);
-    low_z = std::min(low_z, offset.z);
-    high_z = std::max(high_z, offset.z);
-  }
-  // Moved without wrapping at both ends, every offset moves without wrapping, in order.
-  const std::int64_t x0 = static_cast<std::int64_t>(user.area.x0) + low_x;
-  const std::int64_t x1 = static_cast<std::int64_t>(user.area.x0) + high_x;
-  const std::int64_t z0 = static_cast<std::int64_t>(user.area.z0) + low_z;
-  const std::int64_t z1 = static_cast<std::int64_t>(user.area.z0) + high_z;
-  constexpr std::int64_t kLeast = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
-  if (x0 < kLeast || z0 < kLeast || x1 > kMost || z1 > kMost) {
+  const std::optional<cell_bounds_t> moved = moved_cell_bounds(offsets, {user.area.x0, user.area.z0});
+  if (!moved) {
     anywhere_ = true;
     return;
   }
   some_ = true;
-  low_ = {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(z0)};
-  high_ = {static_cast<std::int32_t>(x1), static_cast<std::int32_t>(z1)};
+  low_ = moved->low;
+  high_ = moved->high;
 }
 
 bool offsets_may_reach(const offset_list_t& offsets, const unit::unit_t& user, const grid_rect_t& rect) {

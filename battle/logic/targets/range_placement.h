@@ -3,6 +3,7 @@
 // the cell of a unit the user holds in a hug, and the floor filters an entry asks for; and the
 // reach of a unit's standard attack built on them.
 #include <cstdint>
+#include <optional>
 
 #include "battle_records/range_table.h"
 #include "battle/stratum/grid.h"
@@ -83,6 +84,16 @@ void reach_offsets_into(offset_list_t& offsets, const standard_reach_t& reach, s
 // The same offsets as they come from the table, before `sort_cells`.
 void unsorted_reach_offsets_into(offset_list_t& offsets, const standard_reach_t& reach,
                                  std::int32_t direction);
+// The lowest and the highest coordinates of cells, which must not be empty.
+struct cell_bounds_t {
+  grid_point_t low;
+  grid_point_t high;
+};
+cell_bounds_t cell_bounds(const offset_list_t& cells);
+// The bounds of offsets, which must not be empty, moved to `corner`; nothing when one of them
+// would move past the coordinates' range. Moved without wrapping at both ends, every offset
+// moves without wrapping.
+std::optional<cell_bounds_t> moved_cell_bounds(const offset_list_t& offsets, grid_point_t corner);
 // The bounds of offsets placed for a user: the placed cells are some of the offsets moved to the
 // user's corner, and the held partner's cell. `may_reach` is false only when no cell of the
 // rectangle can be among them.

@@ -5,7 +5,6 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
@@ -97,15 +96,6 @@ bool area_near(const grid_rect_t& area, grid_point_t low, grid_point_t high) {
   return area.x0 <= high.x && low.x < area.x1 && area.z0 <= high.z && low.z < area.z1;
 }
 
-std::pair<grid_point_t, grid_point_t> cell_bounds(const offset_list_t& cells) {
-  grid_point_t low = cells.front(), high = cells.front();
-  for (const grid_point_t cell : cells) {
-    low = {std::min(low.x, cell.x), std::min(low.z, cell.z)};
-    high = {std::max(high.x, cell.x), std::max(high.z, cell.z)};
-  }
-  return {low, high};
-}
-
 // The cells of offsets moved to a user's corner, as rows of bits, for telling quickly whether an
 // area covers one.
 class offset_mask_t {
@@ -113,31 +103,19 @@ class offset_mask_t {
   offset_mask_t(const offset_list_t& offsets, const grid_rect_t& user_area)
       : corner_{user_area.x0, user_area.z0} {
     if (offsets.empty()) return;
-    std::int32_t low_x = offsets.front().x, high_x = low_x, low_z = offsets.front().z, high_z = low_z;
-    for (const grid_point_t offset : offsets) {
-      low_x = std::min(low_x, offset.x);
-      high_x = std::max(high_x, offset.x);
-      low_z = std::min(low_z, offset.z);
-      high_z = std::max(high_z, offset.z);
-    }
-    // Moved without wrapping at both ends, every offset moves without wrapping.
-    constexpr std::int64_t kLeast = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
-    const std::int64_t x0 = static_cast<std::int64_t>(corner_.x) + low_x;
-    const std::int64_t x1 = static_cast<std::int64_t>(corner_.x) + high_x;
-    const std::int64_t z0 = static_cast<std::int64_t>(corner_.z) + low_z;
-    const std::int64_t z1 = static_cast<std::int64_t>(corner_.z) + high_z;
-    if (x0 < kLeast || z0 < kLeast || x1 > kMost || z1 > kMost ||
-        static_cast<std::int64_t>(high_x) - low_x >= kWidest ||
-        static_cast<std::int64_t>(high_z) - low_z >= kWidest) {
+    const std::optional<cell_bounds_t> moved = moved_cell_bounds(offsets, corner_);
+    if (!moved || static_cast<std::int64_t>(moved->high.x) - moved->low.x >= kWidest ||
+        static_cast<std::int64_t>(moved->high.z) - moved->low.z >= kWidest) {
       unsure_ = true;
       return;
     }
-    low_ = {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(z0)};
-    high_ = {static_cast<std::int32_t>(x1), static_cast<std::int32_t>(z1)};
-    std::fill_n(rows_.begin(), high_z - low_z + 1, std::uint64_t{0});
-    for (const grid_point_t offset : offsets)
-      rows_[static_cast<std::size_t>(offset.z - low_z)] |= std::uint64_t{1} << (offset.x - low_x);
+    low_ = moved->low;
+    high_ = moved->high;
+    std::fill_n(rows_.begin(), high_.z - low_.z + 1, std::uint64_t{0});
+    for (const grid_point_t offset : offsets) {
+      const grid_point_t cell{corner_.x + offset.x, corner_.z + offset.z};
+      rows_[static_cast<std::size_t>(cell.z - low_.z)] |= std::uint64_t{1} << (cell.x - low_.x);
+    }
     empty_ = false;
   }
 
@@ -703,9 +681,7 @@ class resolution_t {
     // A unit standing on none of the cells fails the range test: the cells' bounds spare the
     // units far away the relation and sight tests, which the AI would ask of every unit of the
     // floor in every direction of every skill.
-    const std::pair<grid_point_t, grid_point_t> bounds = cell_bounds(cells);
-    const grid_point_t low = bounds.first;
-    const grid_point_t high = bounds.second;
+    const auto [low, high] = cell_bounds(cells);
     const unit_test_t test = unit_test(widen);
     const auto near = [low, high](const grid_rect_t& area) { return area_near(area, low, high); };
     turn_memory_t& memory = turn_memory_of(&world_);
