@@ -23,28 +23,12 @@ std::int32_t saturated(std::int64_t value) {
 
 }  // namespace
 
-void unit_places_t::begin(const unit_map_t& units, const grid_rect_t& around) {
-  if (depth_++ > 0) return;
-  ++run_number_;
-  units_ = &units;
-  entries_ = {};
-  has_entries_ = false;
-  near_.clear();
-  all_.clear();
-  all_taken_ = false;
-  around_ = around;
-  forget_kept(nullptr);
-  for (const auto& entry : units)
-    if (entry.second && overlaps(entry.second->area, around)) near_.push_back({entry.second->area, &entry.second});
-}
-
 void unit_places_t::begin(const unit_map_t& units, std::span<const unit_entry_t* const> entries,
                           const grid_rect_t& around) {
   if (depth_++ > 0) return;
   ++run_number_;
   units_ = &units;
   entries_ = entries;
-  has_entries_ = true;
   near_.clear();
   all_.clear();
   all_taken_ = false;
@@ -68,13 +52,8 @@ bool unit_places_t::within(grid_point_t low, grid_point_t high) const {
 std::span<const unit_place_t> unit_places_t::places_around(grid_point_t low, grid_point_t high) {
   if (within(low, high)) return near_;
   if (!all_taken_ && units_ != nullptr) {
-    if (has_entries_) {
-      for (const unit_entry_t* entry : entries_)
-        if (entry->second) all_.push_back({entry->second->area, &entry->second});
-    } else {
-      for (const auto& entry : *units_)
-        if (entry.second) all_.push_back({entry.second->area, &entry.second});
-    }
+    for (const unit_entry_t* entry : entries_)
+      if (entry->second) all_.push_back({entry->second->area, &entry->second});
     all_taken_ = true;
   }
   return all_;

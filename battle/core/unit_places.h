@@ -37,9 +37,8 @@ class unit_places_t {
   using unit_map_t = battle::unit_map_t;
 
   // Runs nest; the lists are taken when the outermost begins, the near list for the units whose
-  // area overlaps `around`. `entries`, when given, are the map's (battle/core/unit_map.h), which
-  // stand for it for the whole run.
-  void begin(const unit_map_t& units, const grid_rect_t& around);
+  // area overlaps `around`. `entries` are the map's (battle/core/unit_map.h), which stand for it
+  // for the whole run.
   void begin(const unit_map_t& units, std::span<const unit_entry_t* const> entries,
              const grid_rect_t& around);
   void end();
@@ -81,7 +80,6 @@ class unit_places_t {
 
   const unit_map_t* units_ = nullptr;
   std::span<const unit_entry_t* const> entries_;
-  bool has_entries_ = false;
   std::vector<unit_place_t> near_;
   std::vector<unit_place_t> all_;
   bool all_taken_ = false;

@@ -42,9 +42,12 @@ class UnitPlacesTest : public ::testing::Test {
     return found;
   }
 
+  void Begin(const grid_rect_t& around) { places_.begin(units_, entries_.of(units_), around); }
+
   velkor::info::unitinf_t info_;
   std::int32_t counter_ = 1;
   unit_places_t::unit_map_t units_;
+  velkor::battle::unit_entries_t entries_;
   unit_places_t places_;
 };
 
@@ -56,7 +59,7 @@ TEST_F(UnitPlacesTest, EveryRectangleFindsWhatAWalkOverTheMapFinds) {
   Add({10, 5, 11, 6});   // the first column outside
   Add({0, 0, 2, 2});     // two cells wide, reaching in over the corner
   Add({30, 30, 31, 31});
-  places_.begin(units_, {1, 1, 10, 10});
+  Begin({1, 1, 10, 10});
 
   struct rectangle_t {
     grid_point_t low;
@@ -95,7 +98,7 @@ TEST_F(UnitPlacesTest, AKeptListIsTestedOncePerRunAskerAndKey) {
   const int asker_a = 1;
   const int asker_b = 2;
 
-  places_.begin(units_, {1, 1, 10, 10});
+  Begin({1, 1, 10, 10});
   EXPECT_EQ(kept({5, 5}, {6, 5}, &asker_a, 0), list_t{near.get()});
   EXPECT_EQ(tested, (list_t{near.get(), refused.get()}));
   tested.clear();
@@ -114,7 +117,7 @@ TEST_F(UnitPlacesTest, AKeptListIsTestedOncePerRunAskerAndKey) {
 
   tested.clear();
   refuse = far.get();
-  places_.begin(units_, {1, 1, 10, 10});
+  Begin({1, 1, 10, 10});
   EXPECT_EQ(kept({5, 5}, {6, 5}, &asker_b, 0), (list_t{near.get(), refused.get()}));
   EXPECT_EQ(tested.size(), 2u);
   places_.end();
@@ -123,7 +126,7 @@ TEST_F(UnitPlacesTest, AKeptListIsTestedOncePerRunAskerAndKey) {
 TEST_F(UnitPlacesTest, TheListsNoLongerMatchOnceAUnitMovesComesOrGoes) {
   auto near = Add({5, 5, 6, 6});
   auto far = Add({30, 30, 31, 31});
-  places_.begin(units_, {1, 1, 10, 10});
+  Begin({1, 1, 10, 10});
   EXPECT_TRUE(places_.matches(units_));
 
   near->area = {6, 5, 7, 6};
