@@ -1,5 +1,7 @@
 #include "effect/billboard/vertex_mgr.h"
 
+#include <algorithm>
+
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/drawing/d3d_state_guards.h"
 #include "device/graphics/drawing/graphic_device.h"
@@ -28,6 +30,52 @@ struct SpareLists {
   std::vector<CBillboard*> slots;
 };
 SpareLists g_spareLists[kBillboardLayerCount];
+
+// The billboards of the layer being drawn, in slot order, when their order makes no difference.
+std::vector<CBillboard*> g_drawable;
+
+bool ReadsNoDestination(uint32_t blend) {
+  switch (blend) {
+    case D3DBLEND_ZERO:
+    case D3DBLEND_ONE:
+    case D3DBLEND_SRCCOLOR:
+    case D3DBLEND_INVSRCCOLOR:
+    case D3DBLEND_SRCALPHA:
+    case D3DBLEND_INVSRCALPHA:
+    case D3DBLEND_BLENDFACTOR:
+    case D3DBLEND_INVBLENDFACTOR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the device's states give the same pixels whatever order the billboards are drawn in:
+// each one adds a value that does not read the target onto it, and none writes depth or stencil
+// for a later one to test against. A state that cannot be read says no.
+bool BlendHidesDrawOrder(IDirect3DDevice9Ex* device) {
+  if (device == nullptr) return false;
+  auto is = [device](D3DRENDERSTATETYPE state, auto test) {
+    uint32_t value = 0;
+    return SUCCEEDED(device->GetRenderState(state, &value)) && test(value);
+  };
+  auto on = [](uint32_t value) { return value != 0; };
+  auto off = [](uint32_t value) { return value == 0; };
+  auto add = [](uint32_t value) { return value == D3DBLENDOP_ADD; };
+  auto one = [](uint32_t value) { return value == D3DBLEND_ONE; };
+  if (!is(D3DRS_ALPHABLENDENABLE, on) || !is(D3DRS_BLENDOP, add) || !is(D3DRS_DESTBLEND, one) ||
+      !is(D3DRS_SRCBLEND, ReadsNoDestination) || !is(D3DRS_ZWRITEENABLE, off) || !is(D3DRS_STENCILENABLE, off) ||
+      !is(D3DRS_SRGBWRITEENABLE, off)) {
+    return false;
+  }
+  return is(D3DRS_SEPARATEALPHABLENDENABLE, off) ||
+         (is(D3DRS_SEPARATEALPHABLENDENABLE, on) && is(D3DRS_BLENDOPALPHA, add) && is(D3DRS_DESTBLENDALPHA, one) &&
+          is(D3DRS_SRCBLENDALPHA, ReadsNoDestination));
+}
+
+bool SameBatchState(const CBillboard& a, const CBillboard& b) {
+  return a.texture == b.texture && a.depthTest == b.depthTest && a.GetFVF() == b.GetFVF();
+}
 
 }  // namespace
 
@@ -154,6 +202,8 @@ bool CVertexMgr::Draw() {
 
 void CVertexMgr::DrawBatches(size_t first) {
   TakeBatchState(*slots_[first]);
+  const bool anyOrder = BlendHidesDrawOrder(velkor::graphic::current_device());
+  if (anyOrder) g_drawable.clear();
   for (size_t i = first; i < slots_.size(); ++i) {
     CBillboard* billboard = slots_[i];
     if (billboard == nullptr || billboard->elapsed < 0.0 || !(billboard->drawMask & efEffect::EffectDrawMask)) {
@@ -163,16 +213,62 @@ void CVertexMgr::DrawBatches(size_t first) {
       Unregister(i);
       continue;
     }
-    if (billboard->texture != batch_.texture || billboard->depthTest != batch_.depthTest ||
-        billboard->GetFVF() != batch_.fvf ||
-        g_billboardVertexCount + kBillboardMaxVertices > kBillboardBatchVertices) {
-      if (g_billboardVertexCount != 0) Flush();
-      TakeBatchState(*billboard);
+    if (anyOrder) {
+      g_drawable.push_back(billboard);
+    } else {
+      Append(*billboard);
     }
-    g_billboardVertexCount += static_cast<uint32_t>(
-        billboard->BuildVertices(g_billboardVertices + g_billboardVertexCount * batch_.vertexSize));
+  }
+  if (anyOrder) AppendByBatchState();
+  if (g_billboardVertexCount != 0) Flush();
+}
+
+uint32_t CVertexMgr::Append(CBillboard& billboard) {
+  if (billboard.texture != batch_.texture || billboard.depthTest != batch_.depthTest ||
+      billboard.GetFVF() != batch_.fvf || g_billboardVertexCount + kBillboardMaxVertices > kBillboardBatchVertices) {
+    if (g_billboardVertexCount != 0) Flush();
+    TakeBatchState(billboard);
+  }
+  const auto count = static_cast<uint32_t>(
+      billboard.BuildVertices(g_billboardVertices + g_billboardVertexCount * batch_.vertexSize));
+  g_billboardVertexCount += count;
+  return count;
+}
+
+// One batch per texture, depth-test flag and format, in the order of their first billboards, each
+// in slot order. The device is left with the texture and format the slot order would leave it.
+void CVertexMgr::AppendByBatchState() {
+  // The last billboards to give vertices: in the drawing order, and in the slot order.
+  const CBillboard* lastFlushed = nullptr;
+  const CBillboard* lastInSlots = nullptr;
+  size_t lastInSlotsAt = 0;
+  for (size_t head = 0; head < g_drawable.size();) {
+    const CBillboard* const batchHead = g_drawable[head];
+    size_t nextHead = g_drawable.size();
+    for (size_t i = head; i < g_drawable.size(); ++i) {
+      CBillboard* billboard = g_drawable[i];
+      if (billboard == nullptr) continue;
+      if (!SameBatchState(*billboard, *batchHead)) {
+        nextHead = std::min(nextHead, i);
+        continue;
+      }
+      g_drawable[i] = nullptr;
+      if (Append(*billboard) == 0) continue;
+      lastFlushed = billboard;
+      if (lastInSlots == nullptr || i > lastInSlotsAt) {
+        lastInSlots = billboard;
+        lastInSlotsAt = i;
+      }
+    }
+    head = nextHead;
   }
   if (g_billboardVertexCount != 0) Flush();
+  IDirect3DDevice9Ex* device = velkor::graphic::current_device();
+  if (device != nullptr && lastInSlots != nullptr &&
+      (lastInSlots->texture != lastFlushed->texture || lastInSlots->GetFVF() != lastFlushed->GetFVF())) {
+    device->SetFVF(lastInSlots->GetFVF());
+    BindBillboardTexture(device, lastInSlots->texture);
+  }
 }
 
 void CVertexMgr::Flush() {

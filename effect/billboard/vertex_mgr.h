@@ -2,7 +2,8 @@
 // The billboards of one effect layer, advanced with the effect list's frame time and drawn in as
 // few indexed draws as their textures allow, through one shared vertex buffer and one index list
 // of 256 quads. A manager is an effect of its layer: the first billboard of a layer makes it, and
-// it finishes (and the list deletes it) once its last billboard has ended.
+// it finishes (and the list deletes it) once its last billboard has ended. Under a blend that
+// makes the draw order invisible, billboards of one texture share a draw wherever they stand.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -57,6 +58,9 @@ class CVertexMgr final : public efEffect::CEffect {
   void Unregister(size_t index);
   void TakeBatchState(const CBillboard& billboard);
   void DrawBatches(size_t first);
+  // Appends the billboard's vertices, flushing first when it cannot join the batch; returns their count.
+  uint32_t Append(CBillboard& billboard);
+  void AppendByBatchState();
   void Flush();
 
   std::vector<int32_t> freeSlots_;  // most recently freed last

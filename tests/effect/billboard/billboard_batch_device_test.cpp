@@ -1,17 +1,24 @@
 // The batcher on a real device: hundreds of mixed billboards drawn in batches give the same pixels
 // as the same billboards drawn one call each, and a layer's 257th quad opens a second draw call.
+// Where the blend adds what does not read the target and nothing writes depth or stencil, the
+// billboards of one texture, depth test and format go in one draw whatever lies between them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "device/graphics/application/d3d_application.h"
 #include "device/graphics/drawing/d3d_state_guards.h"
 #include "device/graphics/resources/d3d_texture.h"
+#include "effect/billboard/billboard_projection.h"
 #include "effect/billboard/plane_2d.h"
 #include "effect/billboard/primitive.h"
+#include "effect/billboard/quad_indices.h"
 #include "effect/billboard/triangle.h"
 #include "effect/billboard/vertex_mgr.h"
 #include "effect/effect_draw.h"
@@ -19,6 +26,7 @@
 #include "effect/effect_update.h"
 #include "effect/resources/billboard_view.h"
 #include "tests/effect/billboard/billboard_test_support.h"
+#include "platform/gfx/d3d9/texture.h"
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/support/headless_device.h"
 
@@ -251,6 +259,212 @@ TEST_F(BillboardBatchDevice, WorldQuadsLieFlatTurnAboutTheirAxisLieAlongItOrFace
     EXPECT_EQ(vertices[3].u, 1.0f) << c.name;
     EXPECT_EQ(vertices[3].specular, 0u) << c.name;
   }
+}
+
+
+// A layer drawn in one pass without states of its own.
+constexpr int kPlainLayer = 8;
+
+struct render_state_t {
+  D3DRENDERSTATETYPE state;
+  uint32_t value;
+};
+
+constexpr render_state_t kAdditive[] = {
+    {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA}, {D3DRS_DESTBLEND, D3DBLEND_ONE},
+    {D3DRS_BLENDOP, D3DBLENDOP_ADD}, {D3DRS_ZWRITEENABLE, 0},          {D3DRS_STENCILENABLE, 0},
+    {D3DRS_SEPARATEALPHABLENDENABLE, 0},
+};
+
+class AdditiveBillboardBatch : public BillboardBatchDevice {
+ protected:
+  void SetStates(std::initializer_list<render_state_t> changes) {
+    for (const render_state_t& entry : kAdditive) device_->SetRenderState(entry.state, entry.value);
+    for (const render_state_t& entry : changes) device_->SetRenderState(entry.state, entry.value);
+  }
+
+  // Dim screen and world quads, each over many others, of three textures (one none) taken in
+  // turn, some without the depth test.
+  std::vector<CBillboard*> MakeScene(int count) {
+    std::vector<CBillboard*> scene;
+    for (int i = 0; i < count; ++i) {
+      SBillboardDesc desc = Desc((i % 9 - 4.0f) * 0.9f, (i / 9 % 5 - 2.0f) * 0.9f, (i % 4) * 0.5f,
+                                 0x60000000u | ((i * 37u % 96u) << 16) | ((i * 91u % 96u) << 8) | (i * 53u % 96u));
+      desc.width = desc.height = 1.4f + (i % 3) * 0.3f;
+      desc.rotation = 0.2f * static_cast<float>(i % 5);
+      CBillboard* billboard = i % 5 == 2 ? new CPrimitive(desc, kPlainLayer, true, D3DXVECTOR3(0.0f, 0.0f, -1.0f), 10.0)
+                                         : new CBillboard(desc, kPlainLayer, 10.0);
+      D3DTexture* texture = i % 3 == 0 ? striped_ : (i % 3 == 1 ? checked_ : nullptr);
+      if (texture != nullptr) texture->AddRef();
+      billboard->texture = texture;
+      billboard->depthTest = i % 7 != 3;
+      scene.push_back(billboard);
+    }
+    return scene;
+  }
+
+  std::vector<uint32_t> DrawBatched(std::vector<CBillboard*> scene, std::initializer_list<render_state_t> changes) {
+    for (CBillboard* billboard : scene) CVertexMgr::Add(billboard);
+    UpdateEffects(0.0);
+    Clear();
+    device_->BeginScene();
+    SetStates(changes);
+    DrawEffects(kPlainLayer, kEffectAllGroups);
+    device_->EndScene();
+    return test_support::OpaqueBackBufferPixels(device_);
+  }
+
+  // One indexed draw a billboard, in slot order, with its own texture, format and depth test.
+  std::vector<uint32_t> DrawOneByOne(std::vector<CBillboard*> scene, std::initializer_list<render_state_t> changes) {
+    std::vector<std::unique_ptr<CBillboard>> owned(scene.begin(), scene.end());
+    uint16_t indices[6];
+    WriteQuadIndices(indices, 1);
+    Clear();
+    device_->BeginScene();
+    SetStates(changes);
+    const SavedSamplerState wrapU = SaveAndSetSamplerState(D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    const SavedSamplerState wrapV = SaveAndSetSamplerState(D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+    device_->SetRenderState(D3DRS_LIGHTING, 0);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    D3D_SetTransform(D3DTS_WORLD, &identity);
+    for (const auto& billboard : owned) {
+      alignas(16) unsigned char vertices[kBillboardMaxVertices * kBillboardVertexBytes];
+      const int count = billboard->BuildVertices(vertices);
+      if (count == 0) continue;
+      device_->SetFVF(billboard->GetFVF());
+      BindBillboardTexture(device_, billboard->texture);
+      device_->SetRenderState(D3DRS_ZENABLE, billboard->depthTest ? 1u : 0u);
+      device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, count, count / 2, indices, D3DFMT_INDEX16, vertices,
+                                      billboard->GetVertexSize());
+    }
+    RestoreSamplerState(wrapV);
+    RestoreSamplerState(wrapU);
+    device_->EndScene();
+    return test_support::OpaqueBackBufferPixels(device_);
+  }
+
+  IDirect3DBaseTexture9* BoundTexture() {
+    IDirect3DBaseTexture9* bound = nullptr;
+    EXPECT_EQ(device_->GetTexture(0, &bound), D3D_OK);
+    if (bound != nullptr) bound->Release();
+    return bound;
+  }
+};
+
+TEST_F(AdditiveBillboardBatch, OrderFreeBlendsDrawABatchPerTextureDepthTestAndFormatWithTheSamePixels) {
+  struct Case {
+    const char* name;
+    std::initializer_list<render_state_t> changes;
+    bool batchedByState;
+  } cases[] = {
+      {"added by source alpha", {}, true},
+      {"added, alpha added apart",
+       {{D3DRS_SRCBLEND, D3DBLEND_ONE},
+        {D3DRS_SEPARATEALPHABLENDENABLE, 1},
+        {D3DRS_SRCBLENDALPHA, D3DBLEND_ZERO},
+        {D3DRS_DESTBLENDALPHA, D3DBLEND_ONE},
+        {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD}},
+       true},
+      {"alpha blended", {{D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}}, false},
+      {"depth written", {{D3DRS_ZWRITEENABLE, 1}}, false},
+      {"stencil on", {{D3DRS_STENCILENABLE, 1}}, false},
+      {"blending off", {{D3DRS_ALPHABLENDENABLE, 0}}, false},
+      {"source reads the target", {{D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR}}, false},
+      {"subtracted", {{D3DRS_BLENDOP, D3DBLENDOP_REVSUBTRACT}}, false},
+      {"alpha blended apart",
+       {{D3DRS_SEPARATEALPHABLENDENABLE, 1},
+        {D3DRS_SRCBLENDALPHA, D3DBLEND_SRCALPHA},
+        {D3DRS_DESTBLENDALPHA, D3DBLEND_INVSRCALPHA},
+        {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD}},
+       false},
+  };
+  constexpr int kCount = 200;
+  // What the slot order and the batch states alone ask for.
+  std::set<std::tuple<const D3DTexture*, bool, uint32_t>> states;
+  uint32_t runs = 0;
+  std::tuple<const D3DTexture*, bool, uint32_t> previous{};
+  const D3DTexture* lastTexture = nullptr;
+  for (CBillboard* billboard : MakeScene(kCount)) {
+    const auto state = std::make_tuple(billboard->texture, billboard->depthTest, billboard->GetFVF());
+    runs += states.empty() || state != previous;
+    states.insert(state);
+    previous = state;
+    lastTexture = billboard->texture;
+    delete billboard;
+  }
+  ASSERT_EQ(states.size(), 12u);
+  ASSERT_NE(lastTexture, nullptr);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    effect_test::ResetEffectEngine();
+    const uint32_t before = g_billboardDrawCalls;
+    const std::vector<uint32_t> batched = DrawBatched(MakeScene(kCount), c.changes);
+    EXPECT_EQ(g_billboardDrawCalls - before, c.batchedByState ? states.size() : runs);
+    EXPECT_EQ(BoundTexture(), lastTexture->texture.get()) << "the last billboard's texture stays bound";
+    const std::vector<uint32_t> single = DrawOneByOne(MakeScene(kCount), c.changes);
+    ASSERT_EQ(batched.size(), static_cast<size_t>(kWidth * kHeight));
+    EXPECT_EQ(batched, single);
+    if (c.batchedByState) {
+      const std::set<uint32_t> shades(batched.begin(), batched.end());
+      EXPECT_GT(shades.size(), 100u) << "the billboards add up to many shades, not to white";
+    }
+  }
+}
+
+TEST_F(AdditiveBillboardBatch, ABatchOfOneStateStillHoldsAt256Quads) {
+  for (auto [count, draws] : {std::pair{512, 2u}, std::pair{514, 4u}}) {
+    SCOPED_TRACE(count);
+    effect_test::ResetEffectEngine();
+    for (int i = 0; i < count; ++i) {
+      auto* billboard = new CBillboard(Desc((i % 16 - 8.0f), (i / 16 % 16 - 8.0f), 0.0f), kPlainLayer, 10.0);
+      billboard->texture = i % 2 ? checked_ : striped_;
+      billboard->texture->AddRef();
+      CVertexMgr::Add(billboard);
+    }
+    UpdateEffects(0.0);
+    const uint32_t before = g_billboardDrawCalls;
+    device_->BeginScene();
+    SetStates({});
+    DrawEffects(kPlainLayer, kEffectAllGroups);
+    device_->EndScene();
+    EXPECT_EQ(g_billboardDrawCalls - before, draws);
+  }
+}
+
+TEST_F(AdditiveBillboardBatch, ABillboardNeverUpdatedIsStillUpdatedInSlotOrderAndRemovedWhenThatEndsIt) {
+  using billboard_test::CountingBillboard;
+  auto* drawn = new CountingBillboard(10.0, kPlainLayer);
+  drawn->texture = striped_;
+  striped_->AddRef();
+  CVertexMgr::Add(drawn);
+  UpdateEffects(0.0);
+  // Added after the update: each is updated by 0 before it would be drawn.
+  bool endedDeleted = false;
+  auto* ended = new CountingBillboard(0.0, kPlainLayer, &endedDeleted);
+  auto* late = new CountingBillboard(10.0, kPlainLayer);
+  late->texture = checked_;
+  checked_->AddRef();
+  CountingBillboard kept(0.0, kPlainLayer);
+  kept.flags |= kBillboardKeepOnFinish;
+  CVertexMgr::Add(ended);
+  CVertexMgr::Add(late);
+  CVertexMgr::Add(&kept);
+
+  const uint32_t before = g_billboardDrawCalls;
+  device_->BeginScene();
+  SetStates({});
+  DrawEffects(kPlainLayer, kEffectAllGroups);
+  device_->EndScene();
+  EXPECT_EQ(g_billboardDrawCalls - before, 2u) << "the ended billboards, of no texture, are not drawn";
+  EXPECT_TRUE(endedDeleted);
+  EXPECT_EQ(kept.builds, 0);
+  EXPECT_EQ(kept.flags & (kBillboardRegistered | kBillboardUpdated), kBillboardUpdated);
+  EXPECT_EQ(late->steps, std::vector<double>{0.0});
+  EXPECT_EQ(late->builds, 1);
+  EXPECT_EQ(drawn->builds, 1);
+  EXPECT_EQ(CVertexMgr::OfLayer(kPlainLayer)->FreeSlots(), (std::vector<int32_t>{1, 3}));
 }
 
 }  // namespace
