@@ -32,10 +32,13 @@ std::vector<SoundDriverInfo>& DriverList() {
 
 int32_t storedMasterCeiling = 0;
 
-// Enough for the sounds of a busy fight; each holds its decoded samples.
-constexpr std::size_t kSpareBuffers = 16;
+// Enough for the sounds of a busy fight, some 60 effect sounds of a few tens of KB each at once
+// in the sample battle's busiest; each spare buffer holds its samples' memory, so long sounds
+// (voices) are kept only while the spares stay within kSpareBytes.
+constexpr std::size_t kSpareBuffers = 64;
+constexpr std::size_t kSpareBytes = std::size_t{4} << 20;
 constexpr std::size_t kSpareEntries = 64;
-constexpr std::size_t kSpareSounds = 32;
+constexpr std::size_t kSpareSounds = 64;
 
 std::string ToAnsi(const std::string& utf8) { return WideToAnsi(platform::codepage::utf8_to_wide(utf8)); }
 
@@ -89,6 +92,7 @@ void DirectSound::Terminate() {
   for (DSSound* spare : spareSounds_) delete spare;
   spareSounds_.clear();
   spareBuffers_.clear();
+  spareBytes_ = 0;
   spareEntries_.clear();
   primary_.reset();
   device_.reset();
@@ -215,22 +219,30 @@ void DirectSound::Forget(DSSound* sound, bool reusable) {
 }
 
 void DirectSound::Retire(std::shared_ptr<ps::Buffer> buffer) {
-  if (!buffer || buffer.use_count() != 1) return;
-  if (spareBuffers_.size() == kSpareBuffers) spareBuffers_.erase(spareBuffers_.begin());
+  if (!buffer || buffer.use_count() != 1 || buffer->capacity() > kSpareBytes) return;
+  // The oldest make room.
+  while (spareBuffers_.size() == kSpareBuffers || spareBytes_ + buffer->capacity() > kSpareBytes) {
+    spareBytes_ -= spareBuffers_.front()->capacity();
+    spareBuffers_.erase(spareBuffers_.begin());
+  }
   if (spareBuffers_.capacity() < kSpareBuffers) spareBuffers_.reserve(kSpareBuffers);
+  spareBytes_ += buffer->capacity();
   spareBuffers_.push_back(std::move(buffer));
 }
 
 std::shared_ptr<ps::Buffer> DirectSound::Renewed(const ps::BufferDescription& description) {
-  // The newest first: the sound just played is the likeliest to play again.
-  for (auto it = spareBuffers_.rbegin(); it != spareBuffers_.rend(); ++it) {
-    if (device_->RenewSoundBuffer(description, *it)) {
-      std::shared_ptr<ps::Buffer> buffer = std::move(*it);
-      spareBuffers_.erase(std::next(it).base());
-      return buffer;
-    }
+  // The spare whose memory fits most closely, so that a short sound leaves the larger memories to
+  // the long ones; among equals the newest.
+  auto best = spareBuffers_.end();
+  for (auto it = spareBuffers_.begin(); it != spareBuffers_.end(); ++it) {
+    const uint32_t capacity = (*it)->capacity();
+    if (capacity >= description.bytes && (best == spareBuffers_.end() || capacity <= (*best)->capacity())) best = it;
   }
-  return nullptr;
+  if (best == spareBuffers_.end() || !device_->RenewSoundBuffer(description, *best)) return nullptr;
+  std::shared_ptr<ps::Buffer> buffer = std::move(*best);
+  spareBuffers_.erase(best);
+  spareBytes_ -= buffer->capacity();
+  return buffer;
 }
 
 void DestroyDirectSound() {

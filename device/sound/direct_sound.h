@@ -2,6 +2,7 @@
 // The sound engine: one process-wide object that owns the output device, the primary buffer
 // and the list of every live sound, records the output driver for the log and the system
 // information page, and runs the sounds' timers on the main thread's message loop.
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -67,8 +68,8 @@ class DirectSound {
   // Takes the sound off the list; keeps it for a later sound when `reusable` and there is room,
   // deletes it otherwise.
   void Forget(DSSound* sound, bool reusable);
-  // Keeps the buffer of a destroyed sound for a later sound of the same size and format, when
-  // nobody else holds it; drops it otherwise.
+  // Keeps the buffer of a destroyed sound for a later sound its memory holds, when nobody else
+  // holds it; drops it otherwise.
   void Retire(std::shared_ptr<platform::sound::Buffer> buffer);
   std::shared_ptr<platform::sound::Buffer> Renewed(const platform::sound::BufferDescription& description);
 
@@ -79,6 +80,7 @@ class DirectSound {
   // sound played again and again allocates nothing.
   std::list<DSSound*> spareEntries_;
   std::vector<std::shared_ptr<platform::sound::Buffer>> spareBuffers_;
+  std::size_t spareBytes_ = 0;  // the spare buffers' memory
   // Sounds that ended with no holder left, ready to be handed out again (owned).
   std::vector<DSSound*> spareSounds_;
   int32_t nextSlot_ = 0;

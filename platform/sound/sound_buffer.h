@@ -56,6 +56,8 @@ class Buffer {
 
   uint32_t flags() const { return flags_; }
   uint32_t bytes() const { return bytes_; }
+  // The most bytes its memory holds: the largest size a renewal gives it without new memory.
+  uint32_t capacity() const { return static_cast<uint32_t>(samples_->capacity()); }
 
  private:
   friend class Device;
@@ -71,11 +73,12 @@ class Buffer {
   bool mix(float* accumulator, size_t frames);
 
   std::shared_ptr<Mixer> mixer_;
-  const uint32_t flags_;
-  const WaveFormat format_;
+  // Fixed but for a renewal, which happens only while nobody else holds the buffer.
+  uint32_t flags_;
+  WaveFormat format_;
   const std::shared_ptr<std::vector<uint8_t>> samples_;
-  const uint32_t bytes_;
-  const uint32_t frame_count_;
+  uint32_t bytes_;
+  uint32_t frame_count_;
 
   // Play state, guarded by the mixer's lock.
   int32_t volume_ = 0;

@@ -12,6 +12,19 @@ namespace {
 
 std::atomic<OutputKind> output_kind{OutputKind::System};
 
+Result CheckSecondary(const BufferDescription& description) {
+  if (description.flags & DSBCAPS_PRIMARYBUFFER) return DSERR_INVALIDPARAM;
+  if (description.bytes < DSBSIZE_MIN || description.bytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
+  if (!IsPlayableFormat(description.format)) return DSERR_BADFORMAT;
+  return DS_OK;
+}
+
+WaveFormat BufferFormat(const BufferDescription& description) {
+  WaveFormat format = description.format;
+  format.avg_bytes_per_sec = format.samples_per_sec * format.block_align;
+  return format;
+}
+
 }  // namespace
 
 void SetOutputKind(OutputKind kind) { output_kind = kind; }
@@ -48,14 +61,11 @@ Result Device::CreatePrimaryBuffer(uint32_t flags, std::unique_ptr<PrimaryBuffer
 }
 
 Result Device::CreateSoundBuffer(const BufferDescription& description, std::shared_ptr<Buffer>& buffer) {
-  if (description.flags & DSBCAPS_PRIMARYBUFFER) return DSERR_INVALIDPARAM;
-  if (description.bytes < DSBSIZE_MIN || description.bytes > DSBSIZE_MAX) return DSERR_INVALIDPARAM;
-  if (!IsPlayableFormat(description.format)) return DSERR_BADFORMAT;
-  WaveFormat format = description.format;
-  format.avg_bytes_per_sec = format.samples_per_sec * format.block_align;
+  const Result checked = CheckSecondary(description);
+  if (checked != DS_OK) return checked;
   try {
     auto samples = std::make_shared<std::vector<uint8_t>>(description.bytes);
-    buffer.reset(new Buffer(mixer_, description.flags, format, std::move(samples)));
+    buffer.reset(new Buffer(mixer_, description.flags, BufferFormat(description), std::move(samples)));
   } catch (const std::bad_alloc&) {
     return DSERR_OUTOFMEMORY;
   }
@@ -64,13 +74,14 @@ Result Device::CreateSoundBuffer(const BufferDescription& description, std::shar
 
 bool Device::RenewSoundBuffer(const BufferDescription& description, std::shared_ptr<Buffer>& buffer) {
   if (!buffer || buffer.use_count() != 1 || buffer->samples_.use_count() != 1 || buffer->mixer_ != mixer_) return false;
-  WaveFormat format = description.format;
-  format.avg_bytes_per_sec = format.samples_per_sec * format.block_align;
-  if (buffer->flags_ != description.flags || buffer->bytes_ != description.bytes || !(buffer->format_ == format))
-    return false;
+  if (CheckSecondary(description) != DS_OK || buffer->samples_->capacity() < description.bytes) return false;
   {
     std::lock_guard guard(mixer_->lock_);
     if (buffer->playing_) std::erase(mixer_->playing_, buffer.get());
+    buffer->flags_ = description.flags;
+    buffer->format_ = BufferFormat(description);
+    buffer->bytes_ = description.bytes;
+    buffer->frame_count_ = description.bytes / buffer->format_.block_align;
     buffer->playing_ = false;
     buffer->looping_ = false;
     buffer->position_ = 0;
@@ -79,7 +90,8 @@ bool Device::RenewSoundBuffer(const BufferDescription& description, std::shared_
     buffer->frequency_ = 0;
     buffer->update_amplitudes();
   }
-  std::fill(buffer->samples_->begin(), buffer->samples_->end(), uint8_t{0});
+  // Within its capacity: silence of the new size, in the memory it has.
+  buffer->samples_->assign(description.bytes, uint8_t{0});
   return true;
 }
 

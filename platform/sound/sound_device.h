@@ -34,8 +34,9 @@ class Device {
   // A silent (zeroed) stopped buffer at position 0, volume 0, pan 0, the format's rate.
   Result CreateSoundBuffer(const BufferDescription& description, std::shared_ptr<Buffer>& buffer);
   // Makes `buffer` again what CreateSoundBuffer(description) would make, in its own memory: only
-  // a buffer of this device that nobody else holds, whose memory no duplicate shares, and whose
-  // flags, format and size are the description's. False, leaving it untouched, otherwise.
+  // a buffer of this device that nobody else holds, whose memory no duplicate shares and holds
+  // the description's size (capacity()), and only for a description CreateSoundBuffer takes.
+  // False, leaving it untouched, otherwise.
   bool RenewSoundBuffer(const BufferDescription& description, std::shared_ptr<Buffer>& buffer);
   // A stopped buffer at position 0 that shares the original's memory, with its flags, format,
   // volume, pan and frequency.

@@ -337,6 +337,58 @@ TEST_F(SoundEngine, ASoundMadeAfterADestroyedOneOfItsSizeStartsAsANewOne) {
   EXPECT_EQ(g_DirectSound->sounds(), (std::list<DSSound*>{next}));
 }
 
+// A new sound takes the spare buffer that fits it most closely, of any size or format its memory
+// holds, and plays just its own samples.
+TEST_F(SoundEngine, ANewSoundTakesTheClosestFittingSpareBuffer) {
+  DSSound* large = Make(400, 1);
+  DSSound* medium = Make(40, 2);
+  DSSound* small = Make(4, 3);
+  const ps::Buffer* const largeBuffer = large->buffer();
+  const ps::Buffer* const mediumBuffer = medium->buffer();
+  large->Destroy();
+  small->Destroy();
+  medium->Destroy();
+
+  const std::vector<int16_t> mono(30, 700);  // 60 bytes: more than the small one holds
+  const ps::WaveFormat format = ps::MakePcmFormat(1, 22050, 16);
+  DSSound* sound = nullptr;
+  ASSERT_EQ(g_DirectSound->CreateBuffer(&sound, 0, &format, mono.data(), 60), S_OK);
+  EXPECT_EQ(sound->buffer(), mediumBuffer);
+  DSSound* longer = Make(100, 4);
+  EXPECT_EQ(longer->buffer(), largeBuffer);
+  uint32_t bytes = 0;
+  sound->buffer()->GetCaps(nullptr, &bytes);
+  EXPECT_EQ(bytes, 60u);
+  sound->buffer()->Play(0, 0, 0);
+  const std::vector<int16_t> out = Render(62);
+  EXPECT_EQ(out[0], 700);
+  EXPECT_EQ(out[2 * 59], 700);
+  EXPECT_EQ(out[2 * 60], 0) << "30 frames at half the mix rate, then silence";
+  EXPECT_EQ(sound->GetStatus(), 0u);
+}
+
+// Spare buffers keep their memory, so the spares are bounded in bytes (4 MB) as well as in
+// number: a longer sound's buffer is let go at once, and beyond the bound the oldest spares go.
+TEST_F(SoundEngine, SpareBuffersHoldAtMostFourMegabytes) {
+  const auto retired = [this](uint32_t frames) {
+    DSSound* sound = Make(frames, 1);
+    std::weak_ptr<ps::Buffer> buffer = sound->sharedBuffer();
+    sound->Destroy();
+    return buffer;
+  };
+  const uint32_t kFourMegabytes = 1u << 20;  // in frames of 4 bytes
+  EXPECT_TRUE(retired(kFourMegabytes + 1).expired()) << "more than the bound alone";
+  const std::weak_ptr<ps::Buffer> small = retired(16);
+  const std::weak_ptr<ps::Buffer> half = retired(kFourMegabytes / 2 - 4);
+  EXPECT_FALSE(small.expired());
+  EXPECT_FALSE(half.expired());
+  // Too large for either spare: made anew, and kept in the room the oldest leaves.
+  const std::weak_ptr<ps::Buffer> larger = retired(kFourMegabytes / 2 + 4);
+  EXPECT_TRUE(small.expired());
+  EXPECT_FALSE(half.expired()) << "the newer stays while there is room";
+  EXPECT_FALSE(larger.expired());
+}
+
 // A one-shot sound that ended with nobody holding it serves the next sound, which starts as a new
 // one; a sound played again while the first still plays is a sound of its own, and the sounds
 // kept are few: beyond them, sounds are made and deleted as before.

@@ -1,7 +1,7 @@
 // The recycled memory of effects and particles: a steady stream of them asks the heap for nothing
-// once the busiest moment has passed, a population creeping upwards asks it only now and then, a
-// kept block is poisoned until it is handed out again, and blocks too large to keep go back to
-// the heap.
+// once the busiest moment has passed, near sizes share their blocks, a population creeping
+// upwards asks it only now and then, a kept block is poisoned until it is handed out again, and
+// blocks too large to keep go back to the heap.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -114,6 +114,29 @@ TEST(EffectBlockPool, BlocksAreKeptBySizeUpTo4096BytesAndLargerOnesGoBackToTheHe
     EXPECT_EQ(KeptEffectBlocks(), keptBetween - 1) << c.size;
     FreeEffectBlock(again, c.size);
     FreeEffectBlock(other, c.size + 64);
+  }
+}
+
+// Sizes within an eighth of each other (16 bytes up to 128) share their kept blocks: the block
+// given back last is the next one handed out in its class, without the heap.
+TEST(EffectBlockPool, NearSizesShareTheirKeptBlocks) {
+  struct Case {
+    std::size_t freed;
+    std::size_t asked;
+    bool shared;
+  } cases[] = {{24, 32, true},     {32, 33, false},    {129, 144, true},   {144, 145, false}, {257, 288, true},
+               {288, 289, false},  {432, 448, true},   {448, 449, false},  {3900, 4096, true}, {3840, 3841, false}};
+  for (const Case& c : cases) {
+    void* block = AllocateEffectBlock(c.freed);
+    FreeEffectBlock(block, c.freed);
+    const test_support::AllocationCount allocations;
+    void* taken = AllocateEffectBlock(c.asked);
+    EXPECT_EQ(taken == block, c.shared) << c.freed << " then " << c.asked;
+    if (c.shared) EXPECT_EQ(allocations.count(), 0) << c.freed << " then " << c.asked;
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_FALSE(__asan_region_is_poisoned(taken, c.asked)) << c.freed << " then " << c.asked;
+#endif
+    FreeEffectBlock(taken, c.asked);
   }
 }
 

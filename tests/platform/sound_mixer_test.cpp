@@ -317,7 +317,8 @@ TEST_F(SoundMixer, ARenewedBufferIsSilentStoppedAndAtItsStartAgain) {
   EXPECT_EQ(out, (std::vector<int16_t>{100, -100, 0, 0})) << "at full volume, centred, from the start";
 }
 
-TEST_F(SoundMixer, OnlyABufferNobodyElseHoldsOfTheSameDescriptionIsRenewed) {
+// A renewal takes any description CreateSoundBuffer takes, within the memory the buffer has.
+TEST_F(SoundMixer, OnlyABufferNobodyElseHoldsWhoseMemoryHoldsTheDescriptionIsRenewed) {
   ps::BufferDescription description;
   description.flags = kControls;
   description.bytes = 8;
@@ -330,6 +331,8 @@ TEST_F(SoundMixer, OnlyABufferNobodyElseHoldsOfTheSameDescriptionIsRenewed) {
   std::shared_ptr<ps::Buffer> none;
   EXPECT_FALSE(device_->RenewSoundBuffer(description, none));
 
+  ps::WaveFormat unplayable = ps::MakePcmFormat(2, 44100, 16);
+  unplayable.bits_per_sample = 12;
   struct Case {
     const char* what;
     uint32_t flags;
@@ -341,10 +344,10 @@ TEST_F(SoundMixer, OnlyABufferNobodyElseHoldsOfTheSameDescriptionIsRenewed) {
   const Case cases[] = {
       {"held elsewhere", kControls, 8, ps::MakePcmFormat(2, 44100, 16), true, false},
       {"its memory shared by a duplicate", kControls, 8, ps::MakePcmFormat(2, 44100, 16), false, true},
-      {"another size", kControls, 12, ps::MakePcmFormat(2, 44100, 16), false, false},
-      {"another rate", kControls, 8, ps::MakePcmFormat(2, 22050, 16), false, false},
-      {"other channels", kControls, 8, ps::MakePcmFormat(1, 44100, 16), false, false},
-      {"other flags", ps::DSBCAPS_CTRLVOLUME, 8, ps::MakePcmFormat(2, 44100, 16), false, false},
+      {"larger than its memory", kControls, 12, ps::MakePcmFormat(2, 44100, 16), false, false},
+      {"below the smallest size", kControls, 2, ps::MakePcmFormat(1, 44100, 16), false, false},
+      {"a primary buffer", ps::DSBCAPS_PRIMARYBUFFER, 8, ps::MakePcmFormat(2, 44100, 16), false, false},
+      {"an unplayable format", kControls, 8, unplayable, false, false},
   };
   for (const Case& c : cases) {
     auto buffer = Make16({700, 700, 700, 700}, 2);
@@ -361,9 +364,86 @@ TEST_F(SoundMixer, OnlyABufferNobodyElseHoldsOfTheSameDescriptionIsRenewed) {
     ps::Buffer* const before = buffer.get();
     EXPECT_FALSE(device_->RenewSoundBuffer(asked, buffer)) << c.what;
     ASSERT_EQ(buffer.get(), before) << c.what;
+    uint32_t bytes = 0;
+    buffer->GetCaps(nullptr, &bytes);
+    EXPECT_EQ(bytes, 8u) << c.what;
     EXPECT_EQ(Render(1)[0], 700) << c.what << ": left playing its samples";
     buffer->Stop();
   }
+}
+
+// A buffer renewed smaller, in another format, is what a new buffer of that description is: its
+// size, format and flags, silence, and it plays exactly its own samples and ends or wraps at its
+// own end, not at the end of the memory it keeps.
+TEST_F(SoundMixer, ABufferRenewedSmallerPlaysAndEndsAsANewOneOfItsDescription) {
+  ps::BufferDescription description;
+  description.flags = ps::DSBCAPS_CTRLVOLUME;
+  description.bytes = 6;  // three mono frames
+  description.format = ps::MakePcmFormat(1, 44100, 16);
+  for (const bool looping : {false, true}) {
+    auto buffer = Make16(std::vector<int16_t>(40, 5000), 2, 22050);  // 20 stereo frames
+    ASSERT_GE(buffer->capacity(), 80u);
+    buffer->Play(0, 0, ps::DSBPLAY_LOOPING);
+    Render(3);
+    ASSERT_TRUE(device_->RenewSoundBuffer(description, buffer)) << looping;
+
+    std::shared_ptr<ps::Buffer> fresh;
+    ASSERT_EQ(device_->CreateSoundBuffer(description, fresh), ps::DS_OK);
+    uint32_t flags = 0;
+    uint32_t bytes = 0;
+    uint32_t fresh_flags = 1;
+    uint32_t fresh_bytes = 1;
+    buffer->GetCaps(&flags, &bytes);
+    fresh->GetCaps(&fresh_flags, &fresh_bytes);
+    EXPECT_EQ(flags, fresh_flags);
+    EXPECT_EQ(bytes, fresh_bytes);
+    ps::WaveFormat format;
+    ps::WaveFormat fresh_format;
+    buffer->GetFormat(&format);
+    fresh->GetFormat(&fresh_format);
+    EXPECT_TRUE(format == fresh_format);
+    int32_t pan = 0;
+    EXPECT_EQ(buffer->GetPan(&pan), ps::DSERR_CONTROLUNAVAIL) << "its flags are the new ones";
+    void* first = nullptr;
+    uint32_t first_bytes = 0;
+    ASSERT_EQ(buffer->Lock(0, 0, &first, &first_bytes, nullptr, nullptr, ps::DSBLOCK_ENTIREBUFFER), ps::DS_OK);
+    ASSERT_EQ(first_bytes, 6u);
+    EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(first), static_cast<uint8_t*>(first) + 6),
+              std::vector<uint8_t>(6, 0));
+    EXPECT_EQ(buffer->Lock(4, 4, &first, &first_bytes, nullptr, nullptr, 0), ps::DSERR_INVALIDPARAM)
+        << "nothing past its size";
+    EXPECT_EQ(buffer->SetCurrentPosition(6), ps::DSERR_INVALIDPARAM);
+
+    Write(*buffer, std::vector<int16_t>{100, 200, 300}.data(), 6);
+    buffer->Play(0, 0, looping ? ps::DSBPLAY_LOOPING : 0);
+    const std::vector<int16_t> out = Render(5);
+    const std::vector<int16_t> expected =
+        looping ? std::vector<int16_t>{100, 100, 200, 200, 300, 300, 100, 100, 200, 200}
+                : std::vector<int16_t>{100, 100, 200, 200, 300, 300, 0, 0, 0, 0};
+    EXPECT_EQ(out, expected) << (looping ? "wraps at its own end" : "ends at its own end");
+    uint32_t status = 0;
+    uint32_t position = 1;
+    buffer->GetStatus(&status);
+    buffer->GetCurrentPosition(&position, nullptr);
+    EXPECT_EQ(status, looping ? ps::DSBSTATUS_PLAYING | ps::DSBSTATUS_LOOPING : 0u);
+    EXPECT_EQ(position, looping ? 4u : 0u);
+  }
+}
+
+// Renewed larger within its memory, a buffer is silent past the samples it had.
+TEST_F(SoundMixer, ABufferRenewedLargerWithinItsMemoryIsSilentThroughout) {
+  auto buffer = Make16(std::vector<int16_t>(40, 5000), 2);  // 80 bytes
+  ps::BufferDescription small;
+  small.flags = kControls;
+  small.bytes = 8;
+  small.format = ps::MakePcmFormat(2, 44100, 16);
+  ASSERT_TRUE(device_->RenewSoundBuffer(small, buffer));
+  Write(*buffer, std::vector<int16_t>{9, 9, 9, 9}.data(), 8);
+  ps::BufferDescription large = small;
+  large.bytes = 80;
+  ASSERT_TRUE(device_->RenewSoundBuffer(large, buffer));
+  buffer->Play(0, 0, 0);
+  EXPECT_EQ(Render(21), std::vector<int16_t>(42, 0));
 }
 
 TEST_F(SoundMixer, PrimaryBufferTakesOnlyTheMixFormat) {

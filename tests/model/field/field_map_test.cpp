@@ -147,6 +147,30 @@ TEST_F(FieldMapTest, FindByModelPathIgnoresCaseAndMapsWithoutAModel) {
   EXPECT_EQ(empty->model, nullptr);
 }
 
+// Case is ignored only in single-byte letters: the trail byte of a double-byte character (0x83
+// 0x41 and 0x83 0x61 are two characters) is compared as it is.
+TEST_F(FieldMapTest, FindByModelPathKeepsTheTrailBytesOfDoubleByteCharacters) {
+  CFieldMap* map = Map();
+  ASSERT_NE(map->Load("mesh\\plain.x", nullptr, nullptr, nullptr, false, D3DXMESH_SYSTEMMEM), nullptr);
+  struct Case {
+    const char* source;
+    const char* wanted;
+    bool found;
+  };
+  const Case cases[] = {
+      {"mesh\\\x83\x41" "a.x", "MESH\\\x83\x41" "A.X", true},
+      {"mesh\\\x83\x41.x", "mesh\\\x83\x61.x", false},
+      {"mesh\\\x83\x61.x", "mesh\\\x83\x41.x", false},
+      {"mesh\\\x83\x5c.x", "MESH\\\x83\x5c.X", true},
+      {"mesh\\a\x83", "MESH\\A\x83", true},
+      {"mesh\\a", "mesh\\a\x83", false},
+  };
+  for (const Case& c : cases) {
+    map->model->object->sourcePath = c.source;
+    EXPECT_EQ(FindFieldMapByModelPath(c.wanted), c.found ? map : nullptr) << c.wanted;
+  }
+}
+
 TEST_F(FieldMapTest, TheFirstLoadOfAPathMergesItsFeaturesAndWater) {
   Report({feature::kWater | feature::kReflect, {4.0f, 3.0f, 8.0f}, {4.0f, 1.0f, 8.0f}, {0.0f, 2.0f, 0.0f}, 2});
   CFieldMap* map = Map();
