@@ -23,6 +23,7 @@
 #include "tests/support/back_buffer_pixels.h"
 #include "tests/scene3d/scene_main_pass.h"
 #include "tests/support/headless_device.h"
+#include "tests/support/kept_tables.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
@@ -101,6 +102,8 @@ class TossFrames : public test_support::HeadlessDeviceTest {
     return lit > 20 ? rows / lit : -1.0;
   }
 
+  // The figure's table is read from this test's own archive, not one an earlier test loaded.
+  const test_support::FreshTables<velkor::Interface::actorinf_t> fresh_actor_table_;
   test_support::TempFolder folder_ = (test_support::UseTemporaryHomeOnce(), test_support::TempFolder());
   const scene_test::ScopedFakes fakes_;
   battle_test::GridSizeGuard grid_;
