@@ -91,6 +91,13 @@ void CBillboard::RunTracks(uint32_t mask, bool untilLife) {
     if (untilLife) return;
     trackMask = running ? (trackMask | bit) : (trackMask & ~bit);
   };
+  // A default track writes nothing and runs on, which leaves its value and its bit as they are:
+  // most of a particle's tracks are, and it is run for thousands of particles a frame.
+  if (positionTrack.IsDefault()) mask &= ~kTrackPosition;
+  if (sizeTrack.IsDefault()) mask &= ~kTrackSize;
+  if (pivotTrack.IsDefault()) mask &= ~kTrackPivot;
+  if (rotationTrack.IsDefault()) mask &= ~kTrackRotation;
+  if (uvTrack.IsDefault()) mask &= ~kTrackUV;
   if (mask & kTrackPosition) {
     float out[3] = {position.x, position.y, position.z};
     const float start[3] = {desc.position.x, desc.position.y, desc.position.z};

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/gfx/resources/gl_buffers.h"
 #include "tests/platform/gfx_pipeline_fixture.h"
 
 namespace {
@@ -295,6 +296,38 @@ TEST_F(GfxPipelineInput, IndexedUserPointerDrawsReadOnlyTheNamedVertices) {
                                             vertices, sizeof(Vertex)),
             D3DERR_INVALIDCALL);
   ASSERT_EQ(device_->EndScene(), D3D_OK);
+}
+
+TEST(IndexScan, FindsTheSmallestAndLargestIndexOfEitherWidthAtAnyOffset) {
+  const uint16_t narrow[] = {7, 0xFFFF, 3, 9, 2};
+  const uint32_t wide[] = {0x12345, 8, 0xFFFFFFFF, 0x10000, 5};
+  struct Case {
+    const char* name;
+    const void* indices;
+    uint32_t count;
+    uint32_t width;
+    uint32_t smallest;
+    uint32_t largest;
+  } cases[] = {
+      {"16-bit, 0xFFFF read unsigned", narrow, 5, 2, 2, 0xFFFF},
+      {"16-bit, the first two", narrow, 2, 2, 7, 0xFFFF},
+      {"16-bit, one", narrow + 2, 1, 2, 3, 3},
+      {"32-bit, past 16 bits", wide, 2, 4, 8, 0x12345},
+      {"32-bit, all", wide, 5, 4, 5, 0xFFFFFFFF},
+      {"none", wide, 0, 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    // Also from an odd address: an index list inside a byte array need not be aligned.
+    std::array<uint8_t, 32> bytes{};
+    std::memcpy(bytes.data() + 1, c.indices, size_t{c.count} * c.width);
+    for (const void* at : {c.indices, static_cast<const void*>(bytes.data() + 1)}) {
+      uint32_t smallest = 1;
+      uint32_t largest = 1;
+      platform::gfx::ScanIndices(at, c.count, c.width, &smallest, &largest);
+      EXPECT_EQ(smallest, c.smallest) << c.name;
+      EXPECT_EQ(largest, c.largest) << c.name;
+    }
+  }
 }
 
 TEST_F(GfxPipelineInput, BuffersAreFilledOnAnotherThreadAndDrawnOnTheOwner) {

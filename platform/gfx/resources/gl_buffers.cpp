@@ -100,25 +100,33 @@ bool BufferStorage::IndexRange(uint64_t offset, uint32_t count, uint32_t width,
   return true;
 }
 
-void ScanIndices(const void* indices, uint32_t count, uint32_t width, uint32_t* smallest,
-                 uint32_t* largest) {
-  const auto* p = static_cast<const uint8_t*>(indices);
+namespace {
+
+// One loop per index width: the width is not tested again at each of a batch's thousands of indices.
+template <class Index>
+void ScanIndicesOf(const uint8_t* p, uint32_t count, uint32_t* smallest, uint32_t* largest) {
   uint32_t low = 0xFFFFFFFF;
   uint32_t high = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    uint32_t value;
-    if (width == 2) {
-      uint16_t narrow;
-      std::memcpy(&narrow, p + 2 * i, 2);
-      value = narrow;
-    } else {
-      std::memcpy(&value, p + 4 * i, 4);
-    }
-    low = std::min(low, value);
-    high = std::max(high, value);
+    Index value;
+    std::memcpy(&value, p + sizeof(Index) * i, sizeof value);
+    low = std::min<uint32_t>(low, value);
+    high = std::max<uint32_t>(high, value);
   }
   *smallest = count ? low : 0;
   *largest = high;
+}
+
+}  // namespace
+
+void ScanIndices(const void* indices, uint32_t count, uint32_t width, uint32_t* smallest,
+                 uint32_t* largest) {
+  const auto* p = static_cast<const uint8_t*>(indices);
+  if (width == 2) {
+    ScanIndicesOf<uint16_t>(p, count, smallest, largest);
+  } else {
+    ScanIndicesOf<uint32_t>(p, count, smallest, largest);
+  }
 }
 
 }  // namespace platform::gfx

@@ -110,6 +110,31 @@ TEST(BillboardUpdate, AMaskedDefaultColourTrackKeepsTheBillboardForever) {
   EXPECT_EQ(billboard.trackMask, kTrackColor);
 }
 
+TEST(BillboardUpdate, MaskedDefaultTracksKeepTheirBitsAndLeaveTheirValuesInAndPastTheLife) {
+  for (const uint32_t bit : {kTrackPosition, kTrackSize, kTrackPivot, kTrackRotation, kTrackUV}) {
+    CBillboard billboard(Desc(1.0f, 2.0f, 3.0f), 0, 1.0);
+    billboard.position = D3DXVECTOR3(4.0f, 5.0f, 6.0f);
+    billboard.width = 7.0f;
+    billboard.pivotY = 0.25f;
+    billboard.rotation = 0.5f;
+    billboard.uv[2] = 0.75f;
+    billboard.trackMask = bit | kTrackAlpha;
+    billboard.alphaTrack.callback = StopAfterLife;
+    billboard.elapsed = 0.5;
+    EXPECT_TRUE(billboard.Update(0.0)) << bit;
+    billboard.elapsed = 1.5;
+    EXPECT_TRUE(billboard.Update(0.0)) << bit;
+    billboard.elapsed = 3.0;
+    EXPECT_TRUE(billboard.Update(0.0)) << bit;
+    EXPECT_EQ(billboard.trackMask, bit) << "the alpha track stopped, the default one runs on";
+    EXPECT_EQ(billboard.position, D3DXVECTOR3(4.0f, 5.0f, 6.0f)) << bit;
+    EXPECT_EQ(billboard.width, 7.0f) << bit;
+    EXPECT_EQ(billboard.pivotY, 0.25f) << bit;
+    EXPECT_EQ(billboard.rotation, 0.5f) << bit;
+    EXPECT_EQ(billboard.uv[2], 0.75f) << bit;
+  }
+}
+
 TEST(BillboardUpdate, OrbitTrackCirclesTheStartByEasedAnglesAndRadius) {
   const float start[3] = {1.0f, 2.0f, 3.0f};
   const float a[3] = {0.0f, 0.0f, 2.0f};
