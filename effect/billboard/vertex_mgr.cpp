@@ -31,8 +31,19 @@ struct SpareLists {
 };
 SpareLists g_spareLists[kBillboardLayerCount];
 
+// A billboard of the layer being drawn with what decides its batch, read once.
+struct DrawableBillboard {
+  CBillboard* billboard;
+  const D3DTexture* texture;
+  uint32_t fvf;
+  bool depthTest;
+
+  bool SameBatch(const DrawableBillboard& other) const {
+    return texture == other.texture && fvf == other.fvf && depthTest == other.depthTest;
+  }
+};
 // The billboards of the layer being drawn, in slot order, when their order makes no difference.
-std::vector<CBillboard*> g_drawable;
+std::vector<DrawableBillboard> g_drawable;
 
 bool ReadsNoDestination(uint32_t blend) {
   switch (blend) {
@@ -71,10 +82,6 @@ bool BlendHidesDrawOrder(IDirect3DDevice9Ex* device) {
   return is(D3DRS_SEPARATEALPHABLENDENABLE, off) ||
          (is(D3DRS_SEPARATEALPHABLENDENABLE, on) && is(D3DRS_BLENDOPALPHA, add) && is(D3DRS_DESTBLENDALPHA, one) &&
           is(D3DRS_SRCBLENDALPHA, ReadsNoDestination));
-}
-
-bool SameBatchState(const CBillboard& a, const CBillboard& b) {
-  return a.texture == b.texture && a.depthTest == b.depthTest && a.GetFVF() == b.GetFVF();
 }
 
 }  // namespace
@@ -214,7 +221,7 @@ void CVertexMgr::DrawBatches(size_t first) {
       continue;
     }
     if (anyOrder) {
-      g_drawable.push_back(billboard);
+      g_drawable.push_back({billboard, billboard->texture, billboard->GetFVF(), billboard->depthTest});
     } else {
       Append(*billboard);
     }
@@ -243,16 +250,17 @@ void CVertexMgr::AppendByBatchState() {
   const CBillboard* lastInSlots = nullptr;
   size_t lastInSlotsAt = 0;
   for (size_t head = 0; head < g_drawable.size();) {
-    const CBillboard* const batchHead = g_drawable[head];
+    const DrawableBillboard batchHead = g_drawable[head];
     size_t nextHead = g_drawable.size();
     for (size_t i = head; i < g_drawable.size(); ++i) {
-      CBillboard* billboard = g_drawable[i];
-      if (billboard == nullptr) continue;
-      if (!SameBatchState(*billboard, *batchHead)) {
+      DrawableBillboard& drawable = g_drawable[i];
+      if (drawable.billboard == nullptr) continue;
+      if (!drawable.SameBatch(batchHead)) {
         nextHead = std::min(nextHead, i);
         continue;
       }
-      g_drawable[i] = nullptr;
+      CBillboard* billboard = drawable.billboard;
+      drawable.billboard = nullptr;
       if (Append(*billboard) == 0) continue;
       lastFlushed = billboard;
       if (lastInSlots == nullptr || i > lastInSlotsAt) {
