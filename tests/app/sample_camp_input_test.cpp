@@ -101,6 +101,11 @@ bool CursorOn(int64_t value) {
   return item != nullptr && IntegerOf(menu->menu()->row_payload(*item)) == value;
 }
 
+// A menu that has only just come to the front may still be settling where the pointer first
+// came; a player moves the mouse again, and so does this one, now and then, until the cursor
+// follows.
+constexpr int kPointerRetry = 60;
+
 // A row of the focused menu (a Menu) chosen as a player does: the pointer comes over the row,
 // and once the cursor stands on it the button is clicked, until `chosen`. `aimed` hears of the
 // point aimed at.
@@ -118,7 +123,8 @@ std::vector<PlayerStep> ChooseRow(const char* what, int64_t value, std::function
            *aim = *at;
            PointerTo(*at);
          }
-       }},
+       },
+       kPointerRetry},
       {what, std::move(chosen), [aim] { ClickAt(aim->value()); }},
   };
 }

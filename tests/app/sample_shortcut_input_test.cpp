@@ -89,6 +89,11 @@ void PointerTo(win::POINT at) { Player::pointTo(at.x, at.y); }
 // The left button pressed and let go at a client point.
 void ClickAt(win::POINT at) { Player::press(at.x, at.y); }
 
+// A menu that has only just come to the front may still be settling where the pointer first
+// came; a player moves the mouse again, and so does this one, now and then, until the cursor
+// follows.
+constexpr int kPointerRetry = 60;
+
 // A row of the focused menu (a Menu) chosen as a player does: the pointer comes over the row
 // (at the point `aimed` makes of its centre), and once the cursor stands on it the button is
 // clicked, until `chosen`.
@@ -107,7 +112,8 @@ std::vector<PlayerStep> ChooseRow(const char* what, row_test_t wanted, std::func
            *aim = at;
            PointerTo(at);
          }
-       }},
+       },
+       kPointerRetry},
       {what, std::move(chosen), [aim] { ClickAt(aim->value()); }},
   };
 }
