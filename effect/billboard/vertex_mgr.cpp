@@ -31,6 +31,16 @@ struct SpareLists {
 };
 SpareLists g_spareLists[kBillboardLayerCount];
 
+// The walks over a layer's slots spend their time bringing each scattered billboard into the
+// cache, so they ask for the one this far ahead. Always inlined: a function of nothing but
+// prefetches counts as free of effects, and GCC drops a call to it it did not inline.
+constexpr size_t kBillboardsFetchedAhead = 4;
+[[gnu::always_inline]] inline void FetchBillboard(const std::vector<CBillboard*>& slots, size_t index) {
+  if (index >= slots.size() || slots[index] == nullptr) return;
+  const char* first = reinterpret_cast<const char*>(slots[index]);
+  for (size_t line = 0; line < sizeof(CBillboard); line += 64) __builtin_prefetch(first + line);
+}
+
 // A billboard of the layer being drawn with what decides its batch, read once.
 struct DrawableBillboard {
   CBillboard* billboard;
@@ -159,6 +169,7 @@ void CVertexMgr::Unregister(size_t index) {
 bool CVertexMgr::Update(double dt) {
   // Billboards registered meanwhile (after-images) may grow the array: it is re-read each step.
   for (size_t i = 0; i < slots_.size(); ++i) {
+    FetchBillboard(slots_, i + kBillboardsFetchedAhead);
     CBillboard* billboard = slots_[i];
     if (billboard == nullptr) continue;
     double step = dt * billboard->timeScale;
@@ -212,6 +223,7 @@ void CVertexMgr::DrawBatches(size_t first) {
   const bool anyOrder = BlendHidesDrawOrder(velkor::graphic::current_device());
   if (anyOrder) g_drawable.clear();
   for (size_t i = first; i < slots_.size(); ++i) {
+    FetchBillboard(slots_, i + kBillboardsFetchedAhead);
     CBillboard* billboard = slots_[i];
     if (billboard == nullptr || billboard->elapsed < 0.0 || !(billboard->drawMask & efEffect::EffectDrawMask)) {
       continue;
