@@ -6,27 +6,9 @@
 #include "model/field/field_render_state.h"
 #include "model/instance/model.h"
 #include "model/object/d3d_object.h"
-#include "vlib/text/cp932_lead_byte.h"
+#include "vlib/text/cp932_case.h"
 
 namespace {
-
-char LowerAsciiLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
-
-// Whether LowerCaseCp932(a) == LowerCaseCp932(b), without making either: the paths are compared
-// on every search, and lead and trail bytes are left as they are.
-bool SameLowerCaseCp932(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (IsCp932LeadByte(static_cast<unsigned char>(a[i]))) {
-      // A lead byte is no letter, so b has the same character start here.
-      if (a[i] != b[i]) return false;
-      if (++i < a.size() && a[i] != b[i]) return false;
-      continue;
-    }
-    if (LowerAsciiLetter(a[i]) != LowerAsciiLetter(b[i])) return false;
-  }
-  return true;
-}
 
 std::list<CFieldMap*>& Maps() {
   static std::list<CFieldMap*> maps;
@@ -68,7 +50,7 @@ CFieldMap* FindFieldMapByModelPath(const char* path) {
   const std::string_view wanted(path);
   for (CFieldMap* map : Maps()) {
     if (map->model == nullptr || map->model->object == nullptr || !map->model->object->sourcePath) continue;
-    if (SameLowerCaseCp932(*map->model->object->sourcePath, wanted)) return map;
+    if (SameIgnoringCaseCp932(*map->model->object->sourcePath, wanted)) return map;
   }
   return nullptr;
 }

@@ -17,7 +17,7 @@ std::string ScriptRecordKey(const char* script_path) {
   return title;
 }
 
-bool SameScriptRecordKey(const std::string& a, const std::string& b) { return LowerCaseCp932(a) == LowerCaseCp932(b); }
+bool SameScriptRecordKey(const std::string& a, const std::string& b) { return SameIgnoringCaseCp932(a, b); }
 
 bool RecordReader::U32(uint32_t* value) {
   if (left_ < 4) return false;

@@ -26,7 +26,7 @@ constexpr size_t kListBuffer = 64;  // the list is examined in a buffer of this 
 bool IsPlaceholder(const char* name) { return name[0] == '*'; }
 
 bool SameName(const std::string& piece, const char* name) {
-  return LowerCaseCp932(piece) == LowerCaseCp932(name);
+  return SameIgnoringCaseCp932(piece, name);
 }
 
 // The piece of `name` in the flag table: item and bit, or false. Items with a ninth piece are

@@ -35,3 +35,18 @@ std::string LowerCaseCp932(std::string_view text) {
   ChangeCaseInPlace(result, LowerAsciiLetter);
   return result;
 }
+
+bool SameIgnoringCaseCp932(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(a[i]);
+    if (IsCp932LeadByte(byte)) {
+      // A lead byte is no letter, so both have a character starting here, compared as it is.
+      if (a[i] != b[i]) return false;
+      if (++i < a.size() && a[i] != b[i]) return false;
+      continue;
+    }
+    if (LowerAsciiLetter(byte) != LowerAsciiLetter(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}

@@ -10,3 +10,5 @@ std::string UpperCaseCp932(std::string_view text);
 // The same into `out`, whose storage is reused.
 void UpperCaseCp932Into(std::string_view text, std::string& out);
 std::string LowerCaseCp932(std::string_view text);
+// Whether LowerCaseCp932(a) == LowerCaseCp932(b), without making either.
+bool SameIgnoringCaseCp932(std::string_view a, std::string_view b);
