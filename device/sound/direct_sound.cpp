@@ -32,13 +32,14 @@ std::vector<SoundDriverInfo>& DriverList() {
 
 int32_t storedMasterCeiling = 0;
 
-// Enough for the sounds of a busy fight, some 60 effect sounds of a few tens of KB each at once
-// in the sample battle's busiest; each spare buffer holds its samples' memory, so long sounds
-// (voices) are kept only while the spares stay within kSpareBytes.
-constexpr std::size_t kSpareBuffers = 64;
+// Enough for the sounds of the busiest fights, up to about 105 effect sounds of a few tens of KB
+// each at once when 200 of the sample's spell effects play: with fewer kept, every burst past the
+// kept number made and deleted its sounds again. Each spare buffer holds its samples' memory, so
+// long sounds (voices) are kept only while the spares stay within kSpareBytes.
+constexpr std::size_t kSpareBuffers = 128;
 constexpr std::size_t kSpareBytes = std::size_t{4} << 20;
-constexpr std::size_t kSpareEntries = 64;
-constexpr std::size_t kSpareSounds = 64;
+constexpr std::size_t kSpareEntries = 128;
+constexpr std::size_t kSpareSounds = 128;
 
 std::string ToAnsi(const std::string& utf8) { return WideToAnsi(platform::codepage::utf8_to_wide(utf8)); }
 

@@ -1,6 +1,7 @@
 #include "device/sound/ds_sound.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "device/sound/direct_sound.h"
@@ -89,7 +90,12 @@ HRESULT DSSound::SetName(const char* text) {
     name_.clear();
     return E_OUTOFMEMORY;
   }
-  name_.assign(text);
+  // Room for a long path at once: a kept sound then takes the names of the sounds after it, the
+  // effects' paths of every length, without asking the heap again.
+  constexpr std::size_t kNameRoom = 128;
+  const std::size_t length = std::strlen(text);
+  if (name_.capacity() < length) name_.reserve(std::max(length, kNameRoom));
+  name_.assign(text, length);
   return S_OK;
 }
 

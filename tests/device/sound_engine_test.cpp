@@ -15,6 +15,7 @@
 #include "platform/sound/audio_output.h"
 #include "platform/sound/sound_codes.h"
 #include "platform/win/message_queue.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
 #include "vlib/log.h"
@@ -452,6 +453,30 @@ TEST_F(SoundEngine, ASoundThatEndedUnheldServesTheNextPlayAndAReplayWhileItPlays
     EXPECT_EQ(Render(1)[0], 1000 + i) << i;
     made[i]->buffer()->Stop();
   }
+}
+
+// Effect sounds played and left to end, as a battle's effects play them: once the busiest moment
+// has passed, the next sounds take the ended ones' buffers, records and names, whatever their
+// lengths and the lengths of their paths, without asking the heap.
+TEST_F(SoundEngine, EffectSoundsPlayedAfterEndedOnesAllocateNothing) {
+  const ps::WaveFormat format = ps::MakePcmFormat(2, 44100, 16);
+  const std::vector<int16_t> samples(2 * 600, 9);
+  const std::string longPath = "sound\\effect\\" + std::string(90, 'x') + ".ogg";
+  const std::string longerPath = "sound\\" + longPath;
+  std::vector<int16_t> out(2 * 601);
+  auto playRound = [&](const char* path, uint32_t frames) {
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(PlaySoundSamples(path, format, samples.data(), frames * 4, -100, 0), S_OK);
+    g_DirectSound->device()->render(out.data(), frames + 1);
+    Advance(1000);
+  };
+  playRound("sound\\se\\first.wav", 600);
+  ASSERT_TRUE(g_DirectSound->sounds().empty());
+  const test_support::AllocationCount allocations;
+  playRound(longPath.c_str(), 300);
+  playRound("se\\b.wav", 600);
+  playRound(longerPath.c_str(), 600);
+  EXPECT_EQ(allocations.count(), 0);
+  EXPECT_TRUE(g_DirectSound->sounds().empty());
 }
 
 TEST_F(SoundEngine, ReinitialisingDestroysEverySound) {

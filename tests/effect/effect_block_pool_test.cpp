@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "effect/billboard/billboard.h"
@@ -132,7 +134,9 @@ TEST(EffectBlockPool, NearSizesShareTheirKeptBlocks) {
     const test_support::AllocationCount allocations;
     void* taken = AllocateEffectBlock(c.asked);
     EXPECT_EQ(taken == block, c.shared) << c.freed << " then " << c.asked;
-    if (c.shared) EXPECT_EQ(allocations.count(), 0) << c.freed << " then " << c.asked;
+    if (c.shared) {
+      EXPECT_EQ(allocations.count(), 0) << c.freed << " then " << c.asked;
+    }
 #if defined(__SANITIZE_ADDRESS__)
     EXPECT_FALSE(__asan_region_is_poisoned(taken, c.asked)) << c.freed << " then " << c.asked;
 #endif
@@ -155,4 +159,47 @@ TEST(EffectBlockPool, APopulationCreepingUpwardsAsksTheHeapInFewOfItsStepsAndNev
   const test_support::AllocationCount givingBack;
   for (void* block : live) FreeEffectBlock(block, kSize);
   EXPECT_EQ(givingBack.count(), 0);
+}
+
+// Blocks carved from one heap block a new high (as outside the address sanitizer) and blocks that
+// are each their own heap block: either way the blocks are distinct, aligned for any object and
+// handed out again, and carving asks the heap about once a new high instead of once a block.
+TEST(EffectBlockPool, EitherWayOfGrowingHandsOutDistinctAlignedBlocksAndReusesThem) {
+  constexpr std::size_t kSize = 440;  // in the class of 448-byte blocks
+  constexpr int kBlocks = 200;
+  for (const bool carved : {false, true}) {
+    effect_block_pool_t pool(carved);
+    std::vector<unsigned char*> blocks;
+    blocks.reserve(kBlocks);
+    long growing = 0;
+    for (int i = 0; i < kBlocks; ++i) {
+      const test_support::AllocationCount allocations;
+      auto* block = static_cast<unsigned char*>(pool.Allocate(kSize));
+      growing += allocations.count();
+      ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block) % __STDCPP_DEFAULT_NEW_ALIGNMENT__, 0u) << carved;
+      std::memset(block, i, kSize);
+      blocks.push_back(block);
+    }
+    for (int i = 0; i < kBlocks; ++i) {
+      for (std::size_t at : {std::size_t{0}, kSize - 1}) {
+        ASSERT_EQ(blocks[i][at], static_cast<unsigned char>(i)) << carved;
+      }
+    }
+    if (carved) {
+      EXPECT_LT(growing, 60);
+    } else {
+      EXPECT_GE(growing, kBlocks);
+    }
+    EXPECT_LE(pool.Kept(), std::size_t{kBlocks / 8 + 1}) << carved;
+
+    for (unsigned char* block : blocks) pool.Free(block, kSize);
+    EXPECT_GE(pool.Kept(), std::size_t{kBlocks}) << carved;
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(blocks.front())) << carved;
+#endif
+    const test_support::AllocationCount again;
+    for (unsigned char*& block : blocks) block = static_cast<unsigned char*>(pool.Allocate(kSize));
+    EXPECT_EQ(again.count(), 0) << carved;
+    for (unsigned char* block : blocks) pool.Free(block, kSize);
+  }
 }

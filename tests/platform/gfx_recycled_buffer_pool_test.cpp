@@ -177,3 +177,27 @@ TEST_F(GfxRecycledBufferPool, ThePoolKeepsAtMostItsCountAndBytesAndNothingTooLon
   GiveCopy(tooLong);
   EXPECT_EQ(VertexBufferPool().kept(), 0u);
 }
+
+// Alike meshes whose number keeps rising, none given back yet: past the first few, a buffer made
+// for a new high brings an eighth more along, so that most requests find one kept.
+TEST_F(GfxRecycledBufferPool, ARisingNumberOfAlikeBuffersMakesBuffersInFewOfItsSteps) {
+  constexpr int kTaken = 128;
+  std::vector<Held> held;
+  int made = 0;
+  for (int i = 0; i < kTaken; ++i) {
+    made += VertexBufferPool().kept() == 0 ? 1 : 0;
+    held.push_back(Take(100));
+    ASSERT_TRUE(held.back().buffer);
+    EXPECT_EQ(Size(held.back().buffer.get()), 128u);
+  }
+  EXPECT_LT(made, 40);
+  for (int i = 0; i < kTaken; ++i) {
+    for (int j = 0; j < i; ++j) ASSERT_NE(held[i].buffer.get(), held[j].buffer.get()) << i << " " << j;
+  }
+  // The first eight come one at a time: a class used a few times keeps no spares.
+  VertexBufferPool().Clear();
+  for (int i = 0; i < 7; ++i) {
+    held.push_back(Take(300));
+    EXPECT_EQ(VertexBufferPool().kept(), 0u) << i;
+  }
+}

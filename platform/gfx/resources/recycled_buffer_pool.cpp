@@ -1,5 +1,6 @@
 #include "platform/gfx/resources/recycled_buffer_pool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <type_traits>
 #include <utility>
@@ -60,7 +61,41 @@ ComPtr<T> RecycledBufferPool<T>::Take(IDirect3DDevice9Ex* device, uint32_t lengt
     return taken;
   }
   *origin = BufferOrigin{device, generation, format, pooled};
+  if (g_poolsClosed || pooled > kLargestKept) return taken;
+  const uint32_t spares = CountMade(*origin);
+  for (uint32_t i = 0; i < spares; ++i) {
+    ComPtr<T> spare;
+    if (FAILED(CreateBuffer(device, pooled, format, spare))) break;
+    Give(std::move(spare), *origin);
+  }
   return taken;
+}
+
+template <class T>
+uint32_t RecycledBufferPool<T>::CountMade(const BufferOrigin& origin) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Made* counted = nullptr;
+  for (Made& made : made_) {
+    const BufferOrigin& o = made.origin;
+    if (o.device == origin.device && o.generation == origin.generation && o.format == origin.format &&
+        o.length == origin.length) {
+      counted = &made;
+      break;
+    }
+    if (counted == nullptr && (made.count == 0 || o.generation != origin.generation)) counted = &made;
+  }
+  if (counted == nullptr) return 0;  // more classes than counted: no spares
+  if (counted->origin.device != origin.device || counted->origin.generation != origin.generation ||
+      counted->origin.format != origin.format || counted->origin.length != origin.length) {
+    *counted = Made{origin, 0};
+  }
+  ++counted->count;
+  // Within the pool's room, which Give keeps as well; the spares count as made.
+  const uint64_t roomByBytes = (kKeptBytes - std::min(bytes_, kKeptBytes)) / origin.length;
+  const uint64_t room = std::min<uint64_t>(kKeptBuffers - count_, roomByBytes);
+  const uint32_t spares = static_cast<uint32_t>(std::min<uint64_t>(counted->count / 8, room));
+  counted->count += spares;
+  return spares;
 }
 
 template <class T>
@@ -95,6 +130,7 @@ template <class T>
 void RecycledBufferPool<T>::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   for (size_t i = 0; i < count_; ++i) entries_[i] = Entry{};
+  made_.fill(Made{});
   count_ = 0;
   bytes_ = 0;
   loggedFull_ = false;

@@ -6,7 +6,9 @@
 // kKeptBytes bytes, none longer than kLargestKept; the count is sized for the meshes live at the
 // effect library's largest measured peak (about 1,700 in the first two seconds of a curse rain),
 // and a pool that still fills up says so once. A buffer is only ever handed out in the
-// device generation it was made in; the pool empties whenever the generation moves on.
+// device generation it was made in; the pool empties whenever the generation moves on. A class
+// that needs more buffers than ever made gets an eighth more at once, kept here, so that a slowly
+// rising peak of alike meshes makes buffers only now and then instead of at each new high.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -60,11 +62,21 @@ class RecycledBufferPool {
     ComPtr<T> buffer;
     BufferOrigin origin;
   };
+  // Buffers made so far of one device generation, format and length class.
+  struct Made {
+    BufferOrigin origin;
+    uint32_t count = 0;
+  };
+  static constexpr size_t kCountedClasses = 32;
+
+  // Counts a buffer made for `origin`'s class; the spares to make with it.
+  uint32_t CountMade(const BufferOrigin& origin);
 
   mutable std::mutex mutex_;
   std::array<Entry, kKeptBuffers> entries_;
   size_t count_ = 0;
   uint64_t bytes_ = 0;
+  std::array<Made, kCountedClasses> made_{};
   bool loggedFull_ = false;  // until the next Clear
 };
 
