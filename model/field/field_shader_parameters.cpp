@@ -89,15 +89,22 @@ bool Give(bool held, T& given, const T& value) {
 
 // The first slot a world is looked for in, from its bits.
 size_t FirstSlot(const D3DMATRIX& world) {
-  uint32_t words[16];
-  std::memcpy(words, &world, sizeof words);
-  // Stage pieces' worlds differ in a few words and bits: each word is mixed through the whole.
+  uint64_t pairs[8];
+  std::memcpy(pairs, &world, sizeof pairs);
+  // Stage pieces' worlds differ in a few words and bits: each pair of words is spread by a
+  // multiplier of its own and the sum mixed through the whole, the products side by side rather
+  // than one waiting for the next.
+  constexpr uint64_t kMultipliers[8] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
+                                        0xD6E8FEB86659FD93u, 0xFF51AFD7ED558CCDu, 0xC4CEB9FE1A85EC53u,
+                                        0x94D049BB133111EBu, 0xBF58476D1CE4E5B9u};
   uint64_t hash = 0;
-  for (const uint32_t word : words) {
-    hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
-    hash ^= hash >> 29;
-  }
-  return static_cast<size_t>((hash ^ (hash >> 32)) % SFieldShaderObjectSpace::kPieces);
+  for (size_t i = 0; i < 8; ++i) hash += pairs[i] * kMultipliers[i];
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDu;
+  hash ^= hash >> 33;
+  hash *= 0xC4CEB9FE1A85EC53u;
+  hash ^= hash >> 33;
+  return static_cast<size_t>(hash % SFieldShaderObjectSpace::kPieces);
 }
 
 // Reads the device's lights into the cache, taking a new light generation when they differ

@@ -100,6 +100,37 @@ uint32_t GroupsHeld(const CModel& model, int32_t sublayer, uint32_t generation) 
   return sublayer == 0 ? cache.groupsAtFirstSublayer : cache.groupsAtOtherSublayers;
 }
 
+// The pass of a model found in view. `walkWaited`: a walk that passed the skinning barrier
+// before its first model draws it, so only skins the callbacks of the models before it queued
+// can still be in progress.
+HRESULT DrawInView(CModel& model, int32_t group, int32_t sublayer, uint32_t mask, void* passContext,
+                   bool walkWaited) {
+  SModelPassState& pass = ModelPassState();
+  pass = SModelPassState{group, sublayer, mask, passContext};
+  model.PlaceFrames();
+  if (!walkWaited) SkinningBarrier();
+  else if (SkinningJobsPending()) FinishSkinningJobs();
+  if (model.passCallback) ForgetHeldCullView();
+  if (model.passCallback && model.passCallback(&model, 1, group, sublayer, mask, passContext, model.passUserData))
+    return 0;
+  HRESULT result = S_OK;
+  {
+    CullFlipGuard mirrored((model.flags & CModel::kFlagMirrored) != 0);
+    if (sublayer == kEverySublayer) {
+      const SModelInfo* info = model.object->modelInfo.get();
+      const int32_t highest = info && group >= 0 && group < kModelDrawGroups ? info->groupSublayerMax[group] : -1;
+      for (int32_t i = 0; i <= highest && SUCCEEDED(result); ++i) {
+        pass.sublayer = i;
+        result = DrawFrameTree(&model);
+      }
+    } else {
+      result = DrawFrameTree(&model);
+    }
+    if (model.passCallback) model.passCallback(&model, 0, group, sublayer, mask, passContext, model.passUserData);
+  }
+  return result;
+}
+
 }  // namespace
 
 [[gnu::noinline]] void TakeModelRecordFacts(const CModel& model, uint32_t generation) {
@@ -143,28 +174,7 @@ HRESULT CModel::DrawPass(int32_t group, int32_t sublayer, uint32_t mask, void* p
 }
 
 HRESULT CModel::DrawPassInView(int32_t group, int32_t sublayer, uint32_t mask, void* passContext) {
-  SModelPassState& pass = ModelPassState();
-  pass = SModelPassState{group, sublayer, mask, passContext};
-  PlaceFrames();
-  SkinningBarrier();
-  if (passCallback) ForgetHeldCullView();
-  if (passCallback && passCallback(this, 1, group, sublayer, mask, passContext, passUserData)) return 0;
-  HRESULT result = S_OK;
-  {
-    CullFlipGuard mirrored((flags & kFlagMirrored) != 0);
-    if (sublayer == kEverySublayer) {
-      const SModelInfo* info = object->modelInfo.get();
-      const int32_t highest = info && group >= 0 && group < kModelDrawGroups ? info->groupSublayerMax[group] : -1;
-      for (int32_t i = 0; i <= highest && SUCCEEDED(result); ++i) {
-        pass.sublayer = i;
-        result = DrawFrameTree(this);
-      }
-    } else {
-      result = DrawFrameTree(this);
-    }
-    if (passCallback) passCallback(this, 0, group, sublayer, mask, passContext, passUserData);
-  }
-  return result;
+  return DrawInView(*this, group, sublayer, mask, passContext, false);
 }
 
 int DrawModelsPass(int32_t group, int32_t sublayer, uint32_t mask, void* passContext) {
@@ -188,7 +198,7 @@ int DrawModelsPass(int32_t group, int32_t sublayer, uint32_t mask, void* passCon
       if (!(model.flags & CModel::kFlagPassDrawn)) continue;
       if (!everyModel && !model.passCallback && !(GroupsHeld(model, layer, generation) & groupBit)) continue;
       if (!InViewOfWalk(model)) continue;
-      model.DrawPassInView(group, layer, mask, passContext);
+      DrawInView(model, group, layer, mask, passContext, true);
       generation = ModelLayerState().recordsGeneration;
       list = models.data();
       count = models.size();

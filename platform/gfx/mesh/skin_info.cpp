@@ -143,8 +143,11 @@ void BlendSkinGroup(const SkinBlendPlan& plan, const SkinBlendPlan::Group& group
     SkinLanes normalSum = zero;
     for (uint32_t t = 0; t < influences; ++t) {
       const SkinLanes weight = SkinSplat(weights[t]);
-      const SkinLanes moved = SkinTransformRow(px, py, pz, one, matrices[bones[t]]);
-      positionSum = positionSum + moved / SkinSplat(moved[3]) * weight;
+      SkinLanes moved = SkinTransformRow(px, py, pz, one, matrices[bones[t]]);
+      // A bone's matrix is nearly always affine, its w then exactly 1: dividing by 1 gives every
+      // lane back to the bit, so the division is left out.
+      if (moved[3] != 1.0f) moved = moved / SkinSplat(moved[3]);
+      positionSum = positionSum + moved * weight;
       if constexpr (kNormal) {
         const D3DXMATRIX& normalMatrix = normalMatrices ? normalMatrices[bones[t]] : matrices[bones[t]];
         normalSum = normalSum + SkinTransformRow(nx, ny, nz, zero, normalMatrix) * weight;
@@ -163,6 +166,66 @@ void BlendSkinGroup(const SkinBlendPlan& plan, const SkinBlendPlan::Group& group
 bool SkinThreeFloats(ElementSlot slot) {
   return slot.type == D3DDECLTYPE_FLOAT3 || slot.type == D3DDECLTYPE_FLOAT4;
 }
+
+// The buffers and bones of one application of a skin.
+struct Application {
+  const void* source;
+  void* destination;
+  const D3DXMATRIX* matrices;
+  const D3DXMATRIX* normalMatrices;
+};
+
+// The last application of a skin: a figure standing still is skinned frame after frame with the
+// same bones, and what it would write is already there. With its palette given again, the
+// vertices it read and wrote are kept, and an application that finds the same palette, the
+// same influences and layout and both buffers as they were is left out: it would write the
+// same bytes.
+class LastApplication {
+ public:
+  bool SamePalette(const Application& now, size_t bones, uint64_t changes) const {
+    return taken_ && now.source == source_ && now.destination == destination_ && changes == changes_ &&
+           (now.normalMatrices != nullptr) == normalMatrices_ && matrices_.size() == (normalMatrices_ ? 2 : 1) * bones &&
+           Same(now.matrices, matrices_.data(), bones) &&
+           (!normalMatrices_ || Same(now.normalMatrices, matrices_.data() + bones, bones));
+  }
+  bool Holds(const uint8_t* from, const uint8_t* to, size_t bytes) const {
+    return written_.size() == bytes && read_.size() == bytes && std::memcmp(read_.data(), from, bytes) == 0 &&
+           std::memcmp(written_.data(), to, bytes) == 0;
+  }
+  // `read`: the source's bytes before the application (taken, its room given back in exchange),
+  // `written` null when they were not kept.
+  void Take(const Application& now, size_t bones, uint64_t changes, std::vector<uint8_t>& read, const uint8_t* written,
+            size_t bytes) {
+    taken_ = true;
+    source_ = now.source;
+    destination_ = now.destination;
+    changes_ = changes;
+    normalMatrices_ = now.normalMatrices != nullptr;
+    matrices_.assign(now.matrices, now.matrices + bones);
+    if (normalMatrices_) matrices_.insert(matrices_.end(), now.normalMatrices, now.normalMatrices + bones);
+    if (written == nullptr) {
+      read_.clear();
+      written_.clear();
+      return;
+    }
+    read_.swap(read);
+    written_.assign(written, written + bytes);
+  }
+
+ private:
+  static bool Same(const D3DXMATRIX* a, const D3DXMATRIX* b, size_t count) {
+    return std::memcmp(a, b, count * sizeof(D3DXMATRIX)) == 0;
+  }
+
+  bool taken_ = false;
+  const void* source_ = nullptr;
+  void* destination_ = nullptr;
+  uint64_t changes_ = 0;
+  bool normalMatrices_ = false;
+  std::vector<D3DXMATRIX> matrices_;
+  std::vector<uint8_t> read_;
+  std::vector<uint8_t> written_;
+};
 
 class SkinInfo final : public ID3DXSkinInfo {
  public:
@@ -198,6 +261,7 @@ class SkinInfo final : public ID3DXSkinInfo {
     bones_[bone].vertices.assign(vertices, vertices + count);
     bones_[bone].weights.assign(weights, weights + count);
     planStale_ = true;
+    ++changes_;
     return D3D_OK;
   }
   uint32_t GetNumBoneInfluences(uint32_t bone) override {
@@ -216,7 +280,9 @@ class SkinInfo final : public ID3DXSkinInfo {
     if (declaration[length].Stream != 0xFF || !FindElement(declaration, D3DDECLUSAGE_POSITION, 0) ||
         D3DXGetDeclVertexSize(declaration, 0) == 0)
       return D3DERR_INVALIDCALL;
+    std::lock_guard guard(planLock_);
     std::copy(declaration, declaration + length + 1, declaration_);
+    ++changes_;
     return D3D_OK;
   }
   HRESULT SetFVF(uint32_t fvf) override {
@@ -245,6 +311,19 @@ class SkinInfo final : public ID3DXSkinInfo {
     const auto* from = static_cast<const uint8_t*>(source);
     auto* to = static_cast<uint8_t*>(destination);
     const size_t bytes = size_t{vertices_} * stride;
+    const Application application{source, destination, boneTransforms, boneInvTransposeTransforms};
+    bool samePalette = false;
+    uint64_t changes = 0;
+    // Reused, so that keeping the bytes allocates nothing once it has room.
+    thread_local std::vector<uint8_t> sourceBytes;
+    {
+      std::lock_guard guard(planLock_);
+      changes = changes_;
+      samePalette = last_.SamePalette(application, bones_.size(), changes);
+      if (samePalette && last_.Holds(from, to, bytes)) return D3D_OK;
+      // Only a palette given again is worth the copies that tell the next time it changes nothing.
+      if (samePalette) sourceBytes.assign(from, from + bytes);
+    }
     // Each vertex is read before it is written: the source may be the destination.
     if (from != to) std::memmove(to, from, bytes);
     const SkinBlendPlan& plan = Plan();
@@ -261,6 +340,8 @@ class SkinInfo final : public ID3DXSkinInfo {
       else
         BlendSkinGroup<false, false>(plan, group, boneTransforms, nullptr, from, to, stride, position, normal);
     }
+    std::lock_guard guard(planLock_);
+    last_.Take(application, bones_.size(), changes, sourceBytes, samePalette ? to : nullptr, bytes);
     return D3D_OK;
   }
 
@@ -292,6 +373,9 @@ class SkinInfo final : public ID3DXSkinInfo {
   std::mutex planLock_;
   SkinBlendPlan plan_;
   bool planStale_ = true;
+  // Counts the changes of the influences and the layout.
+  uint64_t changes_ = 0;
+  LastApplication last_;
   D3DVERTEXELEMENT9 declaration_[MAX_FVF_DECL_SIZE] = {D3DDECL_END()};
 };
 

@@ -1,5 +1,6 @@
 // The skinning workers: how many there are, when they are made, a container queued twice, the
-// pixels of a skin applied inside a drawing batch, large skins written part by part on fewer or
+// pixels of a skin applied inside a drawing batch, of a figure standing still then moved, of a skin
+// queued by a pass callback during a walk, large skins written part by part on fewer or
 // more processors than workers, the batch's end skinning what workers kept off the processor
 // leave, the shutdown that drains the queue and destroys every object, and skinning on the
 // calling thread when no worker can be started.
@@ -196,6 +197,107 @@ TEST_F(SkinningPoolTest, ASkinAppliedByTheWorkersDrawsTheSamePixelsAsOneAppliedA
   // The cube moved right: its left edge is now in the middle of the screen.
   EXPECT_EQ(byWorkers[8 * 16 + 12], kRed);
   EXPECT_EQ(byWorkers[8 * 16 + 5], kBackground);
+}
+
+// A figure standing still is skinned frame after frame with the same bones: it stays where it
+// stands, a bone moved after such frames moves it (and moved back, back), and its working
+// vertices written over by someone else are skinned again; on the calling thread and by the
+// workers.
+TEST_F(SkinningPoolTest, AFigureStandingStillDrawsWhereItsBonesAreWhenTheyMoveOrItsVerticesAreWritten) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  SetSetup([](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) {
+    subset->passMask = 1;
+    return S_OK;
+  });
+  const auto model = Loaded("mesh\\skin.x", true);
+  D3DXFRAME* bone = model->object->rootFrame->pFrameFirstChild;
+  for (const bool inBatch : {false, true}) {
+    SCOPED_TRACE(inBatch ? "in a batch" : "at once");
+    const auto drawn = [&] {
+      EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0), D3D_OK);
+      EXPECT_EQ(device_->BeginScene(), D3D_OK);
+      if (inBatch) {
+        SkinningBatch batch;
+        EXPECT_EQ(model->Draw(nullptr, 0.0), S_OK);
+      } else {
+        EXPECT_EQ(model->Draw(nullptr, 0.0), S_OK);
+      }
+      DrawModelsPass(1, kEverySublayer, 1, nullptr);
+      EXPECT_EQ(device_->EndScene(), D3D_OK);
+      return test_support::OpaqueBackBufferPixels(device_);
+    };
+    D3DXMatrixIdentity(&bone->TransformationMatrix);
+    const std::vector<uint32_t> atRest = drawn();
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(drawn(), atRest) << frame;
+    D3DXMatrixTranslation(&bone->TransformationMatrix, 1, 0, 0);
+    const std::vector<uint32_t> moved = drawn();
+    ASSERT_EQ(moved.size(), 256u);
+    EXPECT_EQ(moved[8 * 16 + 12], kRed);
+    EXPECT_EQ(moved[8 * 16 + 5], kBackground);
+    EXPECT_NE(moved, atRest);
+    EXPECT_EQ(drawn(), moved);
+    D3DXMatrixIdentity(&bone->TransformationMatrix);
+    EXPECT_EQ(drawn(), atRest);
+    EXPECT_EQ(drawn(), atRest);
+    ID3DXMesh* working = SkinOf(*model)->MeshData.pMesh;
+    void* vertices = nullptr;
+    ASSERT_EQ(working->LockVertexBuffer(0, &vertices), D3D_OK);
+    std::memset(vertices, 0, size_t{working->GetNumVertices()} * working->GetNumBytesPerVertex());
+    ASSERT_EQ(working->UnlockVertexBuffer(), D3D_OK);
+    EXPECT_EQ(drawn(), atRest);
+  }
+}
+
+// A pass callback may queue a skin while a walk goes on, here by moving and drawing a skinned
+// model listed after its own inside an open drawing batch: the walk must have that skin written
+// before it draws the skinned model, in every round, with one worker or several.
+TEST_F(SkinningPoolTest, ASkinQueuedByAPassCallbackDuringAWalkIsWrittenBeforeTheWalkDrawsIt) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevice(16, 16));
+  SetSetup([](CModel*, D3DXFRAME*, D3DMesh*, SModelSubset* subset, void*) {
+    subset->passMask = 1;
+    return S_OK;
+  });
+  static CModel* moved;
+  static int calls;
+  calls = 0;
+  for (const int workers : {1, 4}) {
+    OverrideSkinningWorkerCount(workers);
+    const auto caller = Loaded("mesh\\plain.x");
+    const auto skinned = Loaded("mesh\\skin.x", true);
+    moved = skinned.get();
+    caller->passCallback = [](CModel*, int phase, int32_t, int32_t, uint32_t, void*, void*) {
+      if (phase != 1) return 0;
+      ++calls;
+      D3DXMatrixTranslation(&moved->object->rootFrame->pFrameFirstChild->TransformationMatrix, 1, 0, 0);
+      EXPECT_EQ(moved->Draw(nullptr, 0.0), S_OK);
+      EXPECT_TRUE(SkinningJobsPending());
+      // The caller's own subsets are not drawn.
+      return 1;
+    };
+    for (int round = 0; round < 10; ++round) {
+      SCOPED_TRACE(testing::Message() << workers << " workers, round " << round);
+      D3DXMatrixIdentity(&moved->object->rootFrame->pFrameFirstChild->TransformationMatrix);
+      EXPECT_EQ(skinned->Draw(nullptr, 0.0), S_OK);
+      ASSERT_FALSE(SkinningJobsPending());
+      SkinApplications() = 0;
+      EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0), D3D_OK);
+      EXPECT_EQ(device_->BeginScene(), D3D_OK);
+      {
+        SkinningBatch batch;
+        DrawModelsPass(1, kEverySublayer, 1, nullptr);
+        EXPECT_EQ(SkinApplications(), 1);
+      }
+      EXPECT_EQ(device_->EndScene(), D3D_OK);
+      const std::vector<uint32_t> pixels = test_support::OpaqueBackBufferPixels(device_);
+      ASSERT_EQ(pixels.size(), 256u);
+      // Moved right: its left edge in the middle of the screen.
+      EXPECT_EQ(pixels[8 * 16 + 12], kRed);
+      EXPECT_EQ(pixels[8 * 16 + 5], kBackground);
+    }
+    ShutdownModelObjects();
+  }
+  EXPECT_EQ(calls, 20);
+  OverrideSkinningWorkerCount(0);
 }
 
 // How a large skin's bones list their vertices.

@@ -1,9 +1,12 @@
 // Skin information: software skinning of two bones with weights, the same bits as a plain
-// bone-by-bone sum over layouts and influence lists of every shape, refused influences, clones.
+// bone-by-bone sum over layouts and influence lists of every shape, an application repeated after
+// any change, refused influences, clones.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/gfx/mesh/d3dx_skin_info.h"
@@ -231,6 +234,84 @@ TEST(SkinInfo, InfluencesChangedAfterASkinMoveTheNextOne) {
   EXPECT_EQ(skinned[0].position, D3DXVECTOR3(2, 0, 0));
   EXPECT_EQ(skinned[1].position, D3DXVECTOR3(2, 1, 0));
   EXPECT_EQ(skinned[2].position, D3DXVECTOR3(2, 2, 0));
+}
+
+// A skin applied again with the palette it was last given, to vertices as it left them, may
+// leave them as they are; whatever changed since must show in what the next application
+// writes. Each case applies one palette twice, changes one thing and applies again, and the
+// vertices must be what a skin that never saw the earlier applications writes.
+TEST(SkinInfo, ASkinAppliedAgainWritesWhatAFreshSkinWouldWhateverChangedSince) {
+  struct Skinning {
+    std::vector<Vertex> source{{{0, 0, 0}, {0, 0, -1}}, {{0, 1, 0}, {0, 0, -1}}, {{0, 2, 0}, {0, 0, -1}}};
+    std::vector<Vertex> skinned = std::vector<Vertex>(3);
+    D3DXMATRIX bones[2];
+    D3DXMATRIX normals[2];
+    bool normalsGiven = false;
+    bool newInfluences = false;
+  };
+  const auto bytes = [](const std::vector<Vertex>& vertices) {
+    std::vector<uint8_t> out(vertices.size() * sizeof(Vertex));
+    std::memcpy(out.data(), vertices.data(), out.size());
+    return out;
+  };
+  const auto moveInfluences = [](ID3DXSkinInfo* skin) {
+    const uint32_t both[] = {1, 2};
+    const float weights[] = {0.25f, 0.75f};
+    ASSERT_EQ(skin->SetBoneInfluence(1, 2, both, weights), D3D_OK);
+  };
+  const struct {
+    const char* name;
+    std::function<void(Skinning&)> change;
+  } cases[] = {
+      {"nothing", [](Skinning&) {}},
+      {"a bone moved", [](Skinning& s) { s.bones[1]._42 += 0.5f; }},
+      {"a bone moved by the least step", [](Skinning& s) { s.bones[0]._41 = std::nextafter(s.bones[0]._41, 9.0f); }},
+      {"normal matrices given", [](Skinning& s) { s.normalsGiven = true; }},
+      {"a written position overwritten", [](Skinning& s) { s.skinned[1].position.x = 99.0f; }},
+      {"a written normal overwritten", [](Skinning& s) { s.skinned[2].normal.z = 7.0f; }},
+      {"a source position moved", [](Skinning& s) { s.source[0].position.y = -3.0f; }},
+      {"a source normal turned", [](Skinning& s) { s.source[1].normal = D3DXVECTOR3(1, 0, 0); }},
+      {"the influences changed", [](Skinning& s) { s.newInfluences = true; }},
+      {"another destination", [](Skinning& s) { s.skinned = std::vector<Vertex>(3, Vertex{{5, 5, 5}, {5, 5, 5}}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<ID3DXSkinInfo> skin = TwoBoneSkin();
+    Skinning s;
+    D3DXMatrixTranslation(&s.bones[0], 2.0f, 0.0f, 0.0f);
+    D3DXMatrixRotationY(&s.bones[1], 0.5f);
+    D3DXMatrixScaling(&s.normals[0], 2.0f, 1.0f, 1.0f);
+    D3DXMatrixRotationX(&s.normals[1], 0.25f);
+    const auto apply = [&s](ID3DXSkinInfo* applied, void* destination) {
+      return applied->UpdateSkinnedMesh(s.bones, s.normalsGiven ? s.normals : nullptr, s.source.data(), destination);
+    };
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(apply(skin.get(), s.skinned.data()), D3D_OK);
+    c.change(s);
+    if (s.newInfluences) moveInfluences(skin.get());
+    ASSERT_EQ(apply(skin.get(), s.skinned.data()), D3D_OK);
+    ComPtr<ID3DXSkinInfo> fresh = TwoBoneSkin();
+    if (s.newInfluences) moveInfluences(fresh.get());
+    std::vector<Vertex> expected(3);
+    ASSERT_EQ(apply(fresh.get(), expected.data()), D3D_OK);
+    EXPECT_EQ(bytes(s.skinned), bytes(expected));
+    // And once more with nothing changed.
+    ASSERT_EQ(apply(skin.get(), s.skinned.data()), D3D_OK);
+    EXPECT_EQ(bytes(s.skinned), bytes(expected));
+  }
+}
+
+// Applied in place, a skin moves the vertices it moved already: each application is written.
+TEST(SkinInfo, ASkinAppliedInPlaceAgainMovesTheVerticesAgain) {
+  ComPtr<ID3DXSkinInfo> skin = TwoBoneSkin();
+  std::vector<Vertex> vertices{{{0, 0, 0}, {0, 0, -1}}, {{0, 1, 0}, {0, 0, -1}}, {{0, 2, 0}, {0, 0, -1}}};
+  D3DXMATRIX bones[2];
+  D3DXMatrixTranslation(&bones[0], 2.0f, 0.0f, 0.0f);
+  D3DXMatrixTranslation(&bones[1], 0.0f, 0.0f, 4.0f);
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_EQ(skin->UpdateSkinnedMesh(bones, nullptr, vertices.data(), vertices.data()), D3D_OK);
+    EXPECT_EQ(vertices[0].position, D3DXVECTOR3(2.0f * static_cast<float>(i), 0, 0)) << i;
+    EXPECT_EQ(vertices[2].position, D3DXVECTOR3(0, 2, 4.0f * static_cast<float>(i))) << i;
+  }
 }
 
 TEST(SkinInfo, InfluencesOnVerticesItDoesNotHaveAreRefused) {
