@@ -63,17 +63,20 @@ constexpr bench_support::DeviceSettings kDevice{kWidth, kHeight, D3DFMT_D24S8, D
 constexpr double kFrameTime = 1.0 / 60.0;
 constexpr std::int32_t kPlayer = 10;
 constexpr int kUnits = 100;
-// Enough for the cut-ins, one every 120 frames, to overlap as far as they ever do, so that the
-// effects' block pools hold all the frames need: after 180 frames a cut-in started while the
-// frames were counted now and then took more blocks than any before it (about 0.1 allocations a
-// frame).
-constexpr int kWarmFrames = 480;
+// Enough for every spell to have lived its whole first life, and for what the frames keep to
+// have met the busy moments: the effects' block pools, the recycled mesh buffers and the spare
+// sounds grow at each new high of their live numbers, and a spell's late stages (an iceberg's
+// impact) still met new highs after frame 480. Counted in windows of 120 frames, those highs and first
+// times cost hundreds of allocations a window up to frame 360, tens up to frame 1,440, then
+// seldom any.
+constexpr int kWarmFrames = 1440;
 // The frames measured after the warm ones, a fixed count: the frames differ widely (from about
 // 600 to 3,100 billboard draws a frame, as the effects started, live and end), so a count chosen
 // by the benchmark library from the time a frame takes made every figure hang on the engine's
 // speed: the same engine slowed down measured 22 frames and 509 billboard draws a frame, at its
-// speed 36 to 43 frames and 665 to 765. 120 frames are 2 s of the battle, one cut-in's period.
-constexpr int kMeasuredFrames = 120;
+// speed 36 to 43 frames and 665 to 765. 600 frames are 10 s of the battle, five cut-in periods:
+// its busy moments and its quieter ones both.
+constexpr int kMeasuredFrames = 600;
 
 // The sample's spell ids: the worn sword's swing, fire explosion, talisman hold, ring spiral and
 // skill, the spike snare, the tunnel rat's critical hit and cut-in, the imp's and the sage's spells.
