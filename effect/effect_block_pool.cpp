@@ -100,11 +100,11 @@ effect_block_pool_t::~effect_block_pool_t() {
   }
 }
 
-// A new high of the class: besides the block asked for, an eighth more are kept at once, and the
+// A new high of the class: besides the block asked for, a quarter more are kept at once, and the
 // list gets room for every block of the class, so that a population creeping upwards stops
 // asking the heap after a few steps instead of at each new high, and giving back never does.
 void* effect_block_pool_t::Grow(std::size_t c, std::size_t rounded) {
-  const std::size_t extra = (made_[c] + 1) / 8;
+  const std::size_t extra = (made_[c] + 1) / 4;
   std::vector<void*>& free = free_[c];
   std::byte* carved = nullptr;
   void* block = nullptr;

@@ -2,7 +2,7 @@
 // Recycled memory for effects and particles. A block given back is kept on the free list of its
 // size class (sizes within about an eighth of each other) and handed to the next effect or
 // particle of that class, so that a steady stream of them stops asking the heap once the busiest
-// moment has passed; a class that needs more blocks than ever takes an eighth more at once, so
+// moment has passed; a class that needs more blocks than ever takes a quarter more at once, so
 // that a slowly rising peak asks only now and then. Blocks are carved from one heap block a new
 // high, except under the address sanitizer, where each block is its own heap block so that a
 // leaked effect stays visible to the leak checker and a kept block is poisoned until it is handed

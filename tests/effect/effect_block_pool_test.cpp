@@ -190,7 +190,7 @@ TEST(EffectBlockPool, EitherWayOfGrowingHandsOutDistinctAlignedBlocksAndReusesTh
     } else {
       EXPECT_GE(growing, kBlocks);
     }
-    EXPECT_LE(pool.Kept(), std::size_t{kBlocks / 8 + 1}) << carved;
+    EXPECT_LE(pool.Kept(), std::size_t{kBlocks / 4 + 1}) << carved;
 
     for (unsigned char* block : blocks) pool.Free(block, kSize);
     EXPECT_GE(pool.Kept(), std::size_t{kBlocks}) << carved;
