@@ -40,17 +40,13 @@ ComPtr<T> RecycledBufferPool<T>::Take(IDirect3DDevice9Ex* device, uint32_t lengt
   ComPtr<T> taken;
   if (device == nullptr || length == 0) return taken;
   const uint32_t pooled = PooledBufferLength(length);
-  const uint64_t generation = DeviceGeneration();
+  const BufferOrigin wanted{device, DeviceGeneration(), format, pooled};
   if (!g_poolsClosed) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (size_t i = count_; i-- > 0;) {
-      const BufferOrigin& kept = entries_[i].origin;
-      if (kept.device != device || kept.generation != generation || kept.format != format ||
-          kept.length != pooled) {
-        continue;
-      }
+      if (!(entries_[i].origin == wanted)) continue;
       taken = std::move(entries_[i].buffer);
-      *origin = kept;
+      *origin = wanted;
       bytes_ -= pooled;
       entries_[i] = std::move(entries_[--count_]);
       return taken;
@@ -60,7 +56,7 @@ ComPtr<T> RecycledBufferPool<T>::Take(IDirect3DDevice9Ex* device, uint32_t lengt
     taken.reset();
     return taken;
   }
-  *origin = BufferOrigin{device, generation, format, pooled};
+  *origin = wanted;
   if (g_poolsClosed || pooled > kLargestKept) return taken;
   const uint32_t spares = CountMade(*origin);
   for (uint32_t i = 0; i < spares; ++i) {
@@ -76,19 +72,15 @@ uint32_t RecycledBufferPool<T>::CountMade(const BufferOrigin& origin) {
   std::lock_guard<std::mutex> lock(mutex_);
   Made* counted = nullptr;
   for (Made& made : made_) {
-    const BufferOrigin& o = made.origin;
-    if (o.device == origin.device && o.generation == origin.generation && o.format == origin.format &&
-        o.length == origin.length) {
+    if (made.origin == origin) {
       counted = &made;
       break;
     }
-    if (counted == nullptr && (made.count == 0 || o.generation != origin.generation)) counted = &made;
+    // Else the first free count, or one of a generation gone.
+    if (counted == nullptr && (made.count == 0 || made.origin.generation != origin.generation)) counted = &made;
   }
   if (counted == nullptr) return 0;  // more classes than counted: no spares
-  if (counted->origin.device != origin.device || counted->origin.generation != origin.generation ||
-      counted->origin.format != origin.format || counted->origin.length != origin.length) {
-    *counted = Made{origin, 0};
-  }
+  if (!(counted->origin == origin)) *counted = Made{origin, 0};
   ++counted->count;
   // Within the pool's room, which Give keeps as well; the spares count as made.
   const uint64_t roomByBytes = (kKeptBytes - std::min(bytes_, kKeptBytes)) / origin.length;

@@ -26,6 +26,8 @@ struct BufferOrigin {
   uint64_t generation = 0;
   uint32_t format = 0;  // the vertex format, or the index format
   uint32_t length = 0;  // bytes
+
+  bool operator==(const BufferOrigin&) const = default;
 };
 
 // The length a pooled buffer of at least `length` bytes is made with: the next power of two
