@@ -236,29 +236,30 @@ bool RunScript() {
 
 bool IsScriptLabel(const char* name, const char* label) {
   if (!LuaScript || LuaScript->stack.empty()) return false;
-  std::string ident;
+  // Asked before every step of a scene: a script on the stack is named without copies.
+  const std::string* ident = nullptr;
+  std::string loaded_ident;
   if (!name) {
-    ident = LuaScript->stack.back().ident;
+    ident = &LuaScript->stack.back().ident;
   } else {
-    const std::string wanted = LowerCaseCp932(name);
-    bool found = false;
     for (const ScriptStackEntry& entry : LuaScript->stack) {
-      if (LowerCaseCp932(entry.name) == wanted) {
-        ident = entry.ident;
-        found = true;
+      if (SameIgnoringCaseCp932(entry.name, name)) {
+        ident = &entry.ident;
         break;
       }
     }
-    if (!found) {
+    if (!ident) {
       if (!LoadScript(name)) return false;
-      ident = ScriptIdent(ScriptFileTitle(name));
+      loaded_ident = ScriptIdent(ScriptFileTitle(name));
+      ident = &loaded_ident;
     }
   }
-  const std::string exist = ProtocolName("_%s_exist_", ident);
+  char exist[256];
+  std::snprintf(exist, sizeof exist, "_%s_exist_", ident->c_str());
   std::vector<ScriptValue> arguments{ScriptValue::String(label ? label : "")};
   std::vector<ScriptValue> results;
   ScriptCallRequest request;
-  request.name = exist.c_str();
+  request.name = exist;
   request.arguments = &arguments;
   request.results = &results;
   request.result_count = 1;

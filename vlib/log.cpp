@@ -8,6 +8,7 @@
 #include <mutex>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/file_names.h"
@@ -31,24 +32,67 @@ constexpr const wchar_t* kProductId = L"marrowen_1";
 std::mutex log_file_mutex;                 // one line at a time into the file
 wchar_t log_file_path[kLogPathCapacity];   // empty until GetLogFilePath computes it
 
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool is_ascii(const wchar_t* text) {
+  for (; *text; ++text)
+    if (*text < 0 || *text >= 0x80) return false;
+  return true;
+}
+
 void write_to_debugger(const wchar_t* text) {
+  if (is_ascii(text)) {
+    // UTF-8 keeps ASCII as it is: most lines go out through a small buffer.
+    char chunk[256];
+    size_t used = 0;
+    for (; *text; ++text) {
+      chunk[used++] = static_cast<char>(*text);
+      if (used == sizeof chunk) {
+        std::fwrite(chunk, 1, used, stderr);
+        used = 0;
+      }
+    }
+    std::fwrite(chunk, 1, used, stderr);
+    return;
+  }
   const std::string utf8 = cp::wide_to_utf8(text);
   std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+}
+
+// The text of a line on its way into the file, kept from line to line. Lines are written while
+// the process exits too, so the storage is never destroyed. Log lock held.
+struct file_text_t {
+  std::string native_path;
+  fs::PathResolver resolver;
+  std::u16string units;
+  std::string bytes;
+};
+
+file_text_t& file_text() {
+  static file_text_t& kept = *new file_text_t;
+  return kept;
 }
 
 void append_to_file(const wchar_t* text) {
   std::lock_guard lock(log_file_mutex);
   if (log_file_path[0] == L'\0') return;
+  file_text_t& kept = file_text();
+  // Opened for each line, so that every line is in the file when the next begins.
   fs::File file;
   uint32_t error;
-  if (!file.open(cp::wide_to_file_name(log_file_path), fs::kGenericWrite, fs::kShareRead, fs::kOpenAlways,
-                 fs::kFlagRandomAccess | fs::kAttributeNormal, error))
+  cp::wide_to_file_name(log_file_path, kept.native_path);
+  if (!file.open(kept.native_path, fs::kGenericWrite, fs::kShareRead, fs::kOpenAlways,
+                 fs::kFlagRandomAccess | fs::kAttributeNormal, error, kept.resolver))
     return;
   uint64_t end = 0;
   if (!file.size(end, error) || !file.seek(static_cast<int64_t>(end), error)) return;
-  std::string bytes;
+  std::string& bytes = kept.bytes;
+  bytes.clear();
   if (end == 0) bytes = "\xFF\xFE";
-  for (char16_t unit : cp::wide_to_utf16(text)) {
+  cp::wide_to_utf16(text, kept.units);
+  for (char16_t unit : kept.units) {
     bytes += static_cast<char>(unit & 0xFF);
     bytes += static_cast<char>(unit >> 8);
   }
@@ -104,6 +148,15 @@ void LogPrintf(const char* format, ...) {
   va_copy(again, args);
   const int n = std::vsnprintf(small, sizeof small, format, args);
   va_end(args);
+  if (n >= 0 && static_cast<size_t>(n) < sizeof small && is_ascii(std::string_view(small, static_cast<size_t>(n)))) {
+    va_end(again);
+    // Code page 932 keeps ASCII as it is, so most lines need no conversion.
+    wchar_t wide[sizeof small + 2];
+    std::copy(small, small + n, wide);
+    std::wmemcpy(wide + n, L"\r\n", 3);
+    LogWriteW(wide);
+    return;
+  }
   std::string line;
   if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
     line.assign(small, static_cast<size_t>(n));

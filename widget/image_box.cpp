@@ -1,6 +1,9 @@
 #include "widget/image_box.h"
 
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "device/graphics/resources/d3d_texture.h"
 #include "vlib/records/info_lookups.h"
@@ -8,6 +11,36 @@
 #include "widget/solid_box.h"
 
 namespace velkor::widget {
+
+namespace {
+
+// Boxes of one picture share its texture object, as the textures under them are shared by name
+// anyway: a number that changes makes new boxes of pictures already on the screen. The key is
+// the path looked up anew for every box, so a picture whose file changes is found as before.
+std::shared_ptr<graphic::file_texture_t> texture_for(const imageinf_t& record) {
+  struct known_t {
+    std::string path;
+    std::weak_ptr<graphic::file_texture_t> texture;
+  };
+  thread_local std::vector<known_t> known;
+  const std::string_view path = image_resource_path(record);
+  known_t* unused = nullptr;
+  for (known_t& entry : known) {
+    std::shared_ptr<graphic::file_texture_t> texture = entry.texture.lock();
+    if (!texture) {
+      if (unused == nullptr) unused = &entry;
+    } else if (entry.path == path) {
+      return texture;
+    }
+  }
+  auto texture = std::make_shared<graphic::file_texture_t>(std::string(path), 1);
+  if (unused == nullptr) unused = &known.emplace_back();
+  unused->path = path;
+  unused->texture = texture;
+  return texture;
+}
+
+}  // namespace
 
 namespace detail {
 
@@ -17,7 +50,7 @@ image_box_t<void>::image_box_t() : cached_geometry_(geometry_revision - 1) {
 
 void image_box_t<void>::set_image(const imageinf_t* record) {
   texture_.reset();
-  if (record != nullptr) texture_ = std::make_shared<graphic::file_texture_t>(image_path(*record), 1);
+  if (record != nullptr) texture_ = texture_for(*record);
   ++geometry_revision;
   corners_ = {};
   quad_ = rect_t{};

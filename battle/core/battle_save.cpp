@@ -99,7 +99,9 @@ bool system_t::save_data(tree_object_writer_t& document) {
     for (std::int32_t serial : *general.history) array.write_int(serial);
   }
   {
-    std::vector<std::uint8_t> radar;
+    // Written after every command of a fight: the snapshot keeps its storage.
+    thread_local std::vector<std::uint8_t> radar;
+    radar.clear();
     if (stratum && stratum->structure && stratum->structure->rogue_map) {
       stratum->structure->rogue_map->WriteSnapshot(radar);
     }

@@ -71,7 +71,8 @@ const std::vector<std::uint8_t>& valet_status_t::encoded() {
     writer.write_double(hp);
     write_condition_map(writer, passives);
     writer.write_int(value);
-    stored_ = writer.finish();
+    stored_.clear();
+    writer.finish_append(stored_);
     stored_valid_ = true;
   }
   return stored_;
@@ -115,7 +116,7 @@ void player_status_t::set_stored(const std::uint8_t* first, const std::uint8_t* 
 
 const std::vector<std::uint8_t>& player_status_t::encoded() {
   if (!stored_valid_) {
-    stored_ = encode();
+    encode_into(stored_);
     stored_valid_ = true;
   }
   return stored_;
@@ -162,7 +163,8 @@ void player_status_t::decode(const packed_node_t& root) {
   }
 }
 
-std::vector<std::uint8_t> player_status_t::encode() {
+// The stored form replaces `out`, whose storage is kept from save to save.
+void player_status_t::encode_into(std::vector<std::uint8_t>& out) {
   get();
   tree_array_writer_t writer;
   {
@@ -179,7 +181,8 @@ std::vector<std::uint8_t> player_status_t::encode() {
     const std::vector<std::uint8_t>& bytes = status->encoded();
     entry.put_binary(bytes.data(), bytes.data() + bytes.size());
   }
-  return writer.finish();
+  out.clear();
+  writer.finish_append(out);
 }
 
 player_status_t& player_status() { return player_status_holder().get().get(); }

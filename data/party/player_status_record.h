@@ -65,7 +65,7 @@ struct player_status_t {
 
  private:
   void decode(const packed_node_t& root);
-  std::vector<std::uint8_t> encode();
+  void encode_into(std::vector<std::uint8_t>& out);
 
   bool decoded_ = false;
   std::vector<std::uint8_t> stored_;

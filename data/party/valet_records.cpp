@@ -101,6 +101,12 @@ void valet_table_codec::decode(valet_table_t& table, const packed_node_t& root) 
 }
 
 std::vector<std::uint8_t> valet_table_codec::encode(const valet_table_t& table) {
+  std::vector<std::uint8_t> out;
+  encode_into(table, out);
+  return out;
+}
+
+void valet_table_codec::encode_into(const valet_table_t& table, std::vector<std::uint8_t>& out) {
   tree_array_writer_t writer;
   const auto write_list = [&](auto field) {
     tree_array_writer_t list = tree_array_writer_t::open_nested(writer);
@@ -113,7 +119,8 @@ std::vector<std::uint8_t> valet_table_codec::encode(const valet_table_t& table) 
   write_list([](const valet_record_t& r) { return r.youkon[1]; });
   write_list([](const valet_record_t& r) { return r.youkon[2]; });
   write_list([](const valet_record_t& r) { return r.youkon[3]; });
-  return writer.finish();
+  out.clear();
+  writer.finish_append(out);
 }
 
 valet_table_t& valets() { return valets_section().get(); }

@@ -36,6 +36,7 @@ struct valet_table_codec {
   static void clear(valet_table_t& table) { table.clear(); }
   static void decode(valet_table_t& table, const packed_node_t& root);
   static std::vector<std::uint8_t> encode(const valet_table_t& table);
+  static void encode_into(const valet_table_t& table, std::vector<std::uint8_t>& out);
 };
 using valet_table_section_t = lazy_section_t<valet_table_t, valet_table_codec>;
 

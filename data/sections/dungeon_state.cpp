@@ -212,6 +212,12 @@ void dungeon_state_t::decode(const packed_node_t& root) {
 }
 
 std::vector<std::uint8_t> dungeon_state_t::encode() {
+  std::vector<std::uint8_t> out;
+  encode_into(out);
+  return out;
+}
+
+void dungeon_state_t::encode_into(std::vector<std::uint8_t>& out) {
   tree_array_writer_t writer;
   auto seed = [&](std::initializer_list<int> numbers) {
     for (int number : numbers) writer.write_uint(seeds[static_cast<size_t>(number)]);
@@ -273,7 +279,8 @@ std::vector<std::uint8_t> dungeon_state_t::encode() {
   writer.write_uint(floor_word);
   seed({29});
   writer.write_int(format_word);
-  return writer.finish();
+  out.clear();
+  writer.finish_append(out);
 }
 
 dungeon_state_t& dungeon_state_t::get() {
@@ -303,7 +310,7 @@ void dungeon_state_t::set_stored(const std::uint8_t* first, const std::uint8_t* 
 const std::vector<std::uint8_t>& dungeon_state_t::encoded() {
   if (!stored_valid_) {
     get();
-    stored_ = encode();
+    encode_into(stored_);
     stored_valid_ = true;
   }
   return stored_;

@@ -43,6 +43,8 @@ class dungeon_state_t {
   void reset();
   void decode(const packed_node_t& root);
   std::vector<std::uint8_t> encode();
+  // The same into `out`, whose storage is kept from save to save.
+  void encode_into(std::vector<std::uint8_t>& out);
 
   // The record decoded from its slice on first access; the write form makes the slice stale.
   dungeon_state_t& get();

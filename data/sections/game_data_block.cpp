@@ -147,8 +147,14 @@ bool EncodeGameDataBlock(std::vector<std::uint8_t>& out) {
   }
   put_binary_member(root, save_key::result, latest_result_section().encoded());
   if (battle::is_battle_running()) {
+    // A fight saves after every command: the battle's bytes keep their storage.
+    thread_local std::vector<std::uint8_t> battle_bytes;
     tree_object_writer_t document;
-    if (battle::write_battle_state(document)) put_binary_member(root, save_key::battle, document.finish());
+    if (battle::write_battle_state(document)) {
+      battle_bytes.clear();
+      document.finish_append(battle_bytes);
+      put_binary_member(root, save_key::battle, battle_bytes);
+    }
   }
   root.finish_append(out);
   return true;

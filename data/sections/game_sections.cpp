@@ -14,12 +14,19 @@ void player_progress_codec::decode(info::level_record_t& progress, const packed_
 }
 
 std::vector<std::uint8_t> player_progress_codec::encode(const info::level_record_t& progress) {
+  std::vector<std::uint8_t> out;
+  encode_into(progress, out);
+  return out;
+}
+
+void player_progress_codec::encode_into(const info::level_record_t& progress, std::vector<std::uint8_t>& out) {
   tree_array_writer_t writer;
   writer.write_int(progress.level);
   writer.write_int(progress.highest);
   writer.write_int(progress.experience);
   writer.write_int(0);
-  return writer.finish();
+  out.clear();
+  writer.finish_append(out);
 }
 
 #define MARROWEN_SECTION(TYPE, NAME) \

@@ -21,6 +21,7 @@ struct player_progress_codec {
   static void clear(info::level_record_t& progress) { progress = {}; }
   static void decode(info::level_record_t& progress, const packed_node_t& root);
   static std::vector<std::uint8_t> encode(const info::level_record_t& progress);
+  static void encode_into(const info::level_record_t& progress, std::vector<std::uint8_t>& out);
 };
 using player_progress_section_t = lazy_section_t<info::level_record_t, player_progress_codec>;
 

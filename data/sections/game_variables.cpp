@@ -45,6 +45,12 @@ void int_store_codec::decode(std::vector<std::int32_t>& store, const packed_node
 }
 
 std::vector<std::uint8_t> int_store_codec::encode(const std::vector<std::int32_t>& store) {
+  std::vector<std::uint8_t> out;
+  encode_into(store, out);
+  return out;
+}
+
+void int_store_codec::encode_into(const std::vector<std::int32_t>& store, std::vector<std::uint8_t>& out) {
   tree_array_writer_t writer;
   for (const std::int32_t value : store) {
     if (value == 0) {
@@ -53,7 +59,8 @@ std::vector<std::uint8_t> int_store_codec::encode(const std::vector<std::int32_t
       writer.write_int(value);
     }
   }
-  return writer.finish();
+  out.clear();
+  writer.finish_append(out);
 }
 
 void real_store_codec::decode(std::vector<double>& store, const packed_node_t& root) {

@@ -21,6 +21,7 @@ struct int_store_codec {
   static void clear(std::vector<std::int32_t>& store) { store.clear(); }
   static void decode(std::vector<std::int32_t>& store, const packed_node_t& root);
   static std::vector<std::uint8_t> encode(const std::vector<std::int32_t>& store);
+  static void encode_into(const std::vector<std::int32_t>& store, std::vector<std::uint8_t>& out);
 };
 struct real_store_codec {
   static void clear(std::vector<double>& store) { store.clear(); }

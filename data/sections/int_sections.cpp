@@ -17,12 +17,19 @@ void int_map_codec::decode(std::map<std::int32_t, std::int32_t>& map, const pack
 }
 
 std::vector<std::uint8_t> int_map_codec::encode(const std::map<std::int32_t, std::int32_t>& map) {
+  std::vector<std::uint8_t> out;
+  encode_into(map, out);
+  return out;
+}
+
+void int_map_codec::encode_into(const std::map<std::int32_t, std::int32_t>& map, std::vector<std::uint8_t>& out) {
   tree_array_writer_t writer;
   for (const auto& [key, value] : map) {
     writer.write_int(key);
     writer.write_int(value);
   }
-  return writer.finish();
+  out.clear();
+  writer.finish_append(out);
 }
 
 void int_set_codec::decode(std::set<std::int32_t>& set, const packed_node_t& root) {

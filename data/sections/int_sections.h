@@ -16,6 +16,7 @@ struct int_map_codec {
   // stores 0; an odd last element is ignored.
   static void decode(std::map<std::int32_t, std::int32_t>& map, const packed_node_t& root);
   static std::vector<std::uint8_t> encode(const std::map<std::int32_t, std::int32_t>& map);
+  static void encode_into(const std::map<std::int32_t, std::int32_t>& map, std::vector<std::uint8_t>& out);
 };
 
 struct int_set_codec {

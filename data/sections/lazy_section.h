@@ -6,6 +6,9 @@
 // Codec: static void clear(Container&)                         the new-game contents
 //        static void decode(Container&, const packed_node_t&)  fills from a parsed root
 //        static std::vector<uint8_t> encode(const Container&)  the stored form
+// A codec of a section saved often may add
+//        static void encode_into(const Container&, std::vector<uint8_t>& out)
+// which replaces `out` with the stored form, so the section's bytes keep their storage.
 #include <cstdint>
 #include <vector>
 
@@ -43,7 +46,11 @@ class lazy_section_t {
   // The stored bytes, re-encoded first when the container changed since.
   const std::vector<std::uint8_t>& encoded() {
     if (!stored_valid_) {
-      stored_ = Codec::encode(get());
+      if constexpr (requires(std::vector<std::uint8_t>& out) { Codec::encode_into(container_, out); }) {
+        Codec::encode_into(get(), stored_);
+      } else {
+        stored_ = Codec::encode(get());
+      }
       stored_valid_ = true;
     }
     return stored_;

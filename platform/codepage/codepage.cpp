@@ -111,6 +111,12 @@ std::wstring utf8_to_wide(std::string_view text) {
 
 std::u16string wide_to_utf16(std::wstring_view text) {
   std::u16string out;
+  wide_to_utf16(text, out);
+  return out;
+}
+
+void wide_to_utf16(std::wstring_view text, std::u16string& out) {
+  out.clear();
   out.reserve(text.size());
   for (wchar_t wc : text) {
     auto c = static_cast<char32_t>(wc);
@@ -122,7 +128,6 @@ std::u16string wide_to_utf16(std::wstring_view text) {
       out.push_back(static_cast<char16_t>(c));
     }
   }
-  return out;
 }
 
 std::wstring utf16_to_wide(std::u16string_view text) {

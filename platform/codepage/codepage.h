@@ -24,6 +24,7 @@ bool from_wide(std::wstring_view text, unsigned code_page, std::string& out);
 std::string wide_to_utf8(std::wstring_view text);          // invalid input gives ""
 std::wstring utf8_to_wide(std::string_view text);          // invalid input gives L""
 std::u16string wide_to_utf16(std::wstring_view text);      // UTF-32 -> UTF-16 (surrogate pairs)
+void wide_to_utf16(std::wstring_view text, std::u16string& out);  // the same into `out`, kept storage
 std::wstring utf16_to_wide(std::u16string_view text);
 
 // Whether iconv knows `code_page`.

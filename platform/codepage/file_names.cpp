@@ -75,18 +75,25 @@ std::wstring file_name_to_wide(std::string_view name) {
 
 std::string wide_to_file_name(std::wstring_view text) {
   std::string out;
+  wide_to_file_name(text, out);
+  return out;
+}
+
+bool wide_to_file_name(std::wstring_view text, std::string& out) {
+  out.clear();
   out.reserve(text.size());
   for (wchar_t wc : text) {
     const auto c = static_cast<char32_t>(wc);
     if (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF) {
       out += static_cast<char>(c - kEscapeBase);
     } else if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      return {};
+      out.clear();
+      return false;
     } else {
       append_utf8(out, c);
     }
   }
-  return out;
+  return true;
 }
 
 }  // namespace platform::codepage

@@ -12,5 +12,7 @@ std::wstring file_name_to_wide(std::string_view name);
 // "" when the text holds a character no file name can carry (another lone surrogate, a value
 // beyond U+10FFFF) or a zero.
 std::string wide_to_file_name(std::wstring_view text);
+// The same into `out`, which keeps its storage; false (and `out` empty) where the above gives "".
+bool wide_to_file_name(std::wstring_view text, std::string& out);
 
 }  // namespace platform::codepage

@@ -38,8 +38,15 @@ void File::release() {
   writable_ = false;
 }
 
-bool File::open(const std::string& path, uint32_t desired_access, uint32_t /*share_mode*/,
+bool File::open(const std::string& path, uint32_t desired_access, uint32_t share_mode,
                 uint32_t creation_disposition, uint32_t flags, uint32_t& error) {
+  PathResolver resolver;
+  return open(path, desired_access, share_mode, creation_disposition, flags, error, resolver);
+}
+
+bool File::open(const std::string& path, uint32_t desired_access, uint32_t /*share_mode*/,
+                uint32_t creation_disposition, uint32_t flags, uint32_t& error,
+                PathResolver& resolver) {
   release();
   const bool can_read = (desired_access & kGenericRead) != 0;
   const bool can_write = (desired_access & kGenericWrite) != 0;
@@ -61,7 +68,7 @@ bool File::open(const std::string& path, uint32_t desired_access, uint32_t /*sha
   if (flags & kFlagWriteThrough) mode |= O_DSYNC;
   mode |= O_CLOEXEC;
 
-  const ResolvedPath resolved = resolve_path(path);
+  const ResolvedPath& resolved = resolver.resolve(path);
   if (!resolved.local) {
     error = kErrorBadNetPath;
     return false;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fs/path_resolution.h"
+
 namespace platform::fs {
 
 // Access, share, disposition and flag values (Windows numbers).
@@ -73,6 +75,9 @@ class File {
   // On failure returns false and sets `error` to a Windows error code.
   bool open(const std::string& path, uint32_t desired_access, uint32_t share_mode,
             uint32_t creation_disposition, uint32_t flags, uint32_t& error);
+  // The same, resolving the path in the storage of a resolver the caller keeps.
+  bool open(const std::string& path, uint32_t desired_access, uint32_t share_mode,
+            uint32_t creation_disposition, uint32_t flags, uint32_t& error, PathResolver& resolver);
   bool close(uint32_t& error);
   // Sets the position to `offset` bytes from the start.
   bool seek(int64_t offset, uint32_t& error);

@@ -29,8 +29,8 @@ std::vector<std::string> split_characters(const std::string& text) {
 }
 
 // A name without wildcards names at most one entry; "." and ".." name none.
-bool is_plain_name(const std::string& pattern) {
-  return pattern.find_first_of("*?") == std::string::npos && pattern != "." && pattern != "..";
+bool is_plain_name(std::string_view pattern) {
+  return pattern.find_first_of("*?") == std::string_view::npos && pattern != "." && pattern != "..";
 }
 
 }  // namespace
@@ -66,49 +66,52 @@ bool matches_wildcard(const std::string& pattern, const std::string& name) {
   return pi == p.size();
 }
 
+// A finder used again keeps its text and its list of matches, so a warm lookup of one name
+// allocates nothing.
 bool FileFinder::first(const std::string& pattern_path, FoundFile& found, uint32_t& error) {
-  matches_.clear();
+  count_ = 0;
   position_ = 0;
   size_t cut = pattern_path.size();
   while (cut > 0 && !is_separator(pattern_path[cut - 1])) --cut;
-  const std::string pattern = pattern_path.substr(cut);
+  const std::string_view pattern = std::string_view(pattern_path).substr(cut);
   if (pattern.empty()) {
     error = kErrorFileNotFound;
     return false;
   }
-  const std::string folder = pattern_path.substr(0, cut);
-  ResolvedPath resolved;
-  if (folder.empty()) {
-    resolved.path = ".";
-  } else {
-    resolved = resolve_path(folder);
+  const std::string_view folder = std::string_view(pattern_path).substr(0, cut);
+  const char* native_folder = ".";
+  if (!folder.empty()) {
+    const ResolvedPath& resolved = resolver_.resolve(folder);
+    if (!resolved.local || resolved.missing_parts > 0) {
+      error = kErrorPathNotFound;
+      return false;
+    }
+    native_folder = resolved.path.c_str();
   }
-  if (!resolved.local || resolved.missing_parts > 0) {
-    error = kErrorPathNotFound;
-    return false;
-  }
-  std::unique_ptr<DIR, DirCloser> dir(opendir(resolved.path.c_str()));
+  std::unique_ptr<DIR, DirCloser> dir(opendir(native_folder));
   if (!dir) {
     error = kErrorPathNotFound;
     return false;
   }
   const int folder_fd = dirfd(dir.get());
-  const auto add_match = [&](const std::string& name) {
+  const auto add_match = [&](std::string_view name) {
+    name_ = name;
     struct stat info;
-    if (fstatat(folder_fd, name.c_str(), &info, 0) != 0) return false;  // a dangling link
-    FoundFile file;
-    file.name = name;
+    if (fstatat(folder_fd, name_.c_str(), &info, 0) != 0) return false;  // a dangling link
+    if (count_ == matches_.size()) matches_.emplace_back();
+    FoundFile& file = matches_[count_++];
+    file.name = name_;
     file.is_directory = S_ISDIR(info.st_mode);
     file.size = file.is_directory ? 0 : static_cast<uint64_t>(info.st_size);
     file.last_write = file_time_from_unix(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
-    matches_.push_back(std::move(file));
     return true;
   };
   if (is_plain_name(pattern)) {
     // One name, as opening it finds it: spelled as asked, else the smallest name equal to it
     // without regard to case. A folder is listed only when the name is missing as spelled.
     if (!add_match(pattern)) {
-      std::string best;
+      std::string& best = best_;
+      best.clear();
       while (const dirent* entry = readdir(dir.get())) {
         const std::string_view name(entry->d_name);
         if (name == "." || name == ".." || !same_name_ignoring_case(name, pattern)) continue;
@@ -117,16 +120,17 @@ bool FileFinder::first(const std::string& pattern_path, FoundFile& found, uint32
       if (!best.empty()) add_match(best);
     }
   } else {
+    const std::string wildcard(pattern);
     while (const dirent* entry = readdir(dir.get())) {
       const std::string name = entry->d_name;
-      if (name == "." || name == ".." || !matches_wildcard(pattern, name)) continue;
+      if (name == "." || name == ".." || !matches_wildcard(wildcard, name)) continue;
       add_match(name);
     }
   }
   // A stable order, so that "the first match" is the same on every machine.
-  std::sort(matches_.begin(), matches_.end(),
+  std::sort(matches_.begin(), matches_.begin() + static_cast<std::ptrdiff_t>(count_),
             [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
-  if (matches_.empty()) {
+  if (count_ == 0) {
     error = kErrorFileNotFound;
     return false;
   }
@@ -134,7 +138,7 @@ bool FileFinder::first(const std::string& pattern_path, FoundFile& found, uint32
 }
 
 bool FileFinder::next(FoundFile& found, uint32_t& error) {
-  if (position_ >= matches_.size()) {
+  if (position_ >= count_) {
     error = kErrorNoMoreFiles;
     return false;
   }

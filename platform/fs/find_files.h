@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/path_resolution.h"
+
 namespace platform::fs {
 
 struct FoundFile {
@@ -33,8 +35,13 @@ class FileFinder {
   bool next(FoundFile& found, uint32_t& error);
 
  private:
+  // Only the first count_ matches are this search's; the rest keep their storage for the next.
   std::vector<FoundFile> matches_;
+  size_t count_ = 0;
   size_t position_ = 0;
+  PathResolver resolver_;
+  std::string name_;
+  std::string best_;
 };
 
 }  // namespace platform::fs

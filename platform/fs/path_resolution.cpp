@@ -60,18 +60,19 @@ struct FolderCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
-// The entry of `folder` whose name equals `part` without regard to case, or "".
-std::string find_entry_ignoring_case(const std::string& folder, std::string_view part) {
+// The entry of `folder` whose name equals `part` without regard to case, into `best`; false
+// when there is none.
+bool find_entry_ignoring_case(const std::string& folder, std::string_view part, std::string& best) {
+  best.clear();
   std::unique_ptr<DIR, FolderCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
-  if (!dir) return {};
-  std::string best;
+  if (!dir) return false;
   while (const dirent* entry = readdir(dir.get())) {
     std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
     if (!same_name_ignoring_case(name, part)) continue;
     if (best.empty() || name < best) best = name;
   }
-  return best;
+  return !best.empty();
 }
 
 bool exists(const std::string& path) {
@@ -101,11 +102,26 @@ bool same_name_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 ResolvedPath resolve_path(std::string_view path) {
+  PathResolver resolver;
   ResolvedPath result;
-  std::vector<std::string_view> parts;
-  // Whether a part and the next are separated by backslashes only: a Linux folder's own name may
-  // hold a backslash ("we\ird game"), which is then a part of a name rather than a separator.
-  std::vector<bool> backslash_after;
+  resolver.resolve_into(path, result);
+  return result;
+}
+
+const ResolvedPath& PathResolver::resolve(std::string_view path) {
+  resolve_into(path, result_);
+  return result_;
+}
+
+void PathResolver::resolve_into(std::string_view path, ResolvedPath& result) {
+  std::vector<std::string_view>& parts = parts_;
+  std::vector<bool>& backslash_after = backslash_after_;
+  parts.clear();
+  backslash_after.clear();
+  result.path.clear();
+  result.missing_parts = 0;
+  result.local = true;
+
   size_t start = 0;
   bool only_backslashes = true;
   for (size_t i = 0; i <= path.size(); ++i) {
@@ -126,7 +142,7 @@ ResolvedPath resolve_path(std::string_view path) {
   if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
     result.local = false;
     result.missing_parts = std::max<size_t>(parts.size(), 1);
-    return result;
+    return;
   }
   if (parts.empty()) {
     if (absolute) {
@@ -134,53 +150,60 @@ ResolvedPath resolve_path(std::string_view path) {
     } else {
       result.missing_parts = 1;  // an empty path names nothing
     }
-    return result;
+    return;
   }
 
   // Fast path: the path as written, with '/' separators, exists.
-  std::string direct = absolute ? "/" : "";
+  std::string& found = result.path;
+  if (absolute) found = "/";
   for (size_t k = 0; k < parts.size(); ++k) {
-    if (k) direct += '/';
-    direct += parts[k];
+    if (k) found += '/';
+    found += parts[k];
   }
-  if (trailing_separator) direct += '/';
-  if (exists(direct)) {
-    result.path = std::move(direct);
-    return result;
-  }
+  if (trailing_separator) found += '/';
+  if (exists(found)) return;
 
-  std::string found = absolute ? "/" : "";
+  std::string& candidate = candidate_;
+  std::string& probe = probe_;
+  found.assign(absolute ? "/" : "");
   size_t k = 0;
   for (; k < parts.size(); ++k) {
     const std::string_view part = parts[k];
-    std::string candidate = found;
+    candidate = found;
     if (!candidate.empty() && candidate.back() != '/') candidate += '/';
     if (part == "." || part == "..") {
       candidate += part;
-      found = std::move(candidate);
+      found.swap(candidate);
       continue;
     }
-    const std::string exact = candidate + std::string(part);
-    if (exists(exact)) {
-      found = exact;
+    probe = candidate;
+    probe += part;
+    if (exists(probe)) {
+      found.swap(probe);
       continue;
     }
-    std::string other = find_entry_ignoring_case(found, part);
-    if (other.empty()) {
-      // A name holding backslashes, as it is on disk.
-      size_t last = k;
-      std::string joined(part);
-      while (last + 1 < parts.size() && backslash_after[last]) {
-        joined += '\\';
-        joined += parts[++last];
-        if (exists(candidate + joined)) break;
-      }
-      if (last == k || !exists(candidate + joined)) break;
-      found = candidate + joined;
-      k = last;
+    if (find_entry_ignoring_case(found, part, other_)) {
+      candidate += other_;
+      found.swap(candidate);
       continue;
     }
-    found = candidate + other;
+    // A name holding backslashes, as it is on disk.
+    std::string& joined = joined_;
+    size_t last = k;
+    joined.assign(part);
+    const auto joined_exists = [&] {
+      probe = candidate;
+      probe += joined;
+      return exists(probe);
+    };
+    while (last + 1 < parts.size() && backslash_after[last]) {
+      joined += '\\';
+      joined += parts[++last];
+      if (joined_exists()) break;
+    }
+    if (last == k || !joined_exists()) break;
+    found.swap(probe);
+    k = last;
   }
   result.missing_parts = parts.size() - k;
   for (; k < parts.size(); ++k) {
@@ -188,8 +211,6 @@ ResolvedPath resolve_path(std::string_view path) {
     found += parts[k];
   }
   if (trailing_separator && found.back() != '/') found += '/';
-  result.path = std::move(found);
-  return result;
 }
 
 }  // namespace platform::fs

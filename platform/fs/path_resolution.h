@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::fs {
 
@@ -22,6 +23,28 @@ struct ResolvedPath {
 // byte order wins, so the choice does not depend on the order of the folder's entries.
 // "." and ".." parts are passed through; a trailing separator is kept.
 ResolvedPath resolve_path(std::string_view path);
+
+// resolve_path in storage the resolver keeps, so that a kept resolver resolves a path without
+// allocating once its buffers have grown.
+class PathResolver {
+ public:
+  // The answer stays valid until the next call; `path` must not view it.
+  const ResolvedPath& resolve(std::string_view path);
+
+ private:
+  friend ResolvedPath resolve_path(std::string_view path);
+  void resolve_into(std::string_view path, ResolvedPath& result);
+
+  ResolvedPath result_;
+  std::vector<std::string_view> parts_;
+  // Whether a part and the next are separated by backslashes only: a Linux folder's own name may
+  // hold a backslash ("we\ird game"), which is then a part of a name rather than a separator.
+  std::vector<bool> backslash_after_;
+  std::string candidate_;
+  std::string probe_;
+  std::string other_;
+  std::string joined_;
+};
 
 // Whether two UTF-8 names are equal without regard to case (Unicode simple case folding;
 // invalid UTF-8 compares byte for byte).

@@ -17,6 +17,9 @@
 #include "data/sections/latest_result.h"
 #include "data/sections/save_keys.h"
 #include "data/sections/streak_rolls.h"
+#include "data/party/player_status_record.h"
+#include "data/party/valet_records.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
 #include "vlib/log.h"
@@ -185,6 +188,38 @@ TEST_F(GameDataBlock, ChangedSectionsAreEncodedAgainAndReadOnesAreNot) {
                                        0x08, 0x80}));
   EXPECT_EQ(saved.at("kill"), Bytes({0x08, 0x14, 0x09, 0x14, 0x03, 0x80})) << "read, not re-sorted";
   EXPECT_TRUE(data::ivalue_section().stored_valid()) << "a save leaves every section in step";
+}
+
+// The suspend save runs after every command of a fight: a changed section encoded again keeps
+// its storage, and its bytes are still what its codec makes of it.
+TEST_F(GameDataBlock, ChangedSectionsEncodedAgainAllocateNothing) {
+  ASSERT_TRUE(Decode(BlockOf(EveryKey())));
+  data::player_status().valet(2);
+  long allocations[2] = {};
+  for (int round = 0; round < 2; ++round) {
+    data::set_ivalue(3, round + 1);
+    data::capture_counts_section().modify()[7] = round + 8;
+    data::player_progress_section().modify().experience = round + 100;
+    data::valets_section().mark_changed();
+    data::player_status().valet(2).get_for_write().hp = round + 0.5;
+    data::player_status().mark_changed();
+    const test_support::AllocationCount count;
+    (void)data::ivalue_section().encoded();
+    (void)data::capture_counts_section().encoded();
+    (void)data::player_progress_section().encoded();
+    (void)data::valets_section().encoded();
+    (void)data::player_status().encoded();
+    allocations[round] = count.count();
+  }
+  EXPECT_EQ(allocations[1], 0);
+  EXPECT_EQ(data::ivalue_section().stored(), data::int_store_codec::encode(data::ivalue_section().get()));
+  EXPECT_EQ(data::capture_counts_section().stored(), data::int_map_codec::encode(data::capture_counts_section().get()));
+  EXPECT_EQ(data::player_progress_section().stored(),
+            data::player_progress_codec::encode(data::player_progress_section().get()));
+  EXPECT_EQ(data::valets_section().stored(), data::valet_table_codec::encode(data::valets_section().get()));
+  const Bytes status = data::player_status().encoded();
+  data::player_status().mark_changed();
+  EXPECT_EQ(data::player_status().encoded(), status);
 }
 
 TEST_F(GameDataBlock, ShortInfArraysTakeTheirDefaults) {

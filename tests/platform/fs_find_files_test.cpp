@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/fs/file.h"
 #include "tests/support/temp_folder.h"
@@ -121,4 +123,33 @@ TEST(FsFindFiles, APlainNameFindsTheEntryOpeningItWouldOpen) {
   uint32_t error = 0;
   EXPECT_FALSE(finder.first(folder.path().string() + "/none/Exact.txt", found, error));
   EXPECT_EQ(error, fs::kErrorPathNotFound);
+}
+
+// A finder kept for many searches: each search sees only its own matches, whatever the one
+// before it found.
+TEST(FsFindFiles, AFinderUsedAgainListsOnlyTheNewSearchsMatches) {
+  test_support::TempFolder folder;
+  folder.write("Many/a.pak", "1");
+  folder.write("Many/b.pak", "22");
+  folder.write("Many/c.pak", "333");
+  folder.write("One/Solo.txt", "4444");
+  const std::string root = folder.path().string();
+  fs::FileFinder finder;
+  fs::FoundFile found;
+  uint32_t error = 0;
+  const auto all = [&](const std::string& pattern) {
+    std::vector<std::string> names;
+    for (bool more = finder.first(root + pattern, found, error); more; more = finder.next(found, error))
+      names.push_back(found.name + ":" + std::to_string(found.size));
+    return names;
+  };
+  EXPECT_EQ(all("\\many\\*.pak"), (std::vector<std::string>{"a.pak:1", "b.pak:2", "c.pak:3"}));
+  EXPECT_EQ(all("\\one\\SOLO.TXT"), (std::vector<std::string>{"Solo.txt:4"}));
+  EXPECT_EQ(error, fs::kErrorNoMoreFiles);
+  EXPECT_EQ(all("\\many\\*.txt"), (std::vector<std::string>{}));
+  EXPECT_EQ(error, fs::kErrorFileNotFound);
+  EXPECT_FALSE(finder.next(found, error));  // a failed search leaves nothing of the last one
+  EXPECT_EQ(all("\\none\\x"), (std::vector<std::string>{}));
+  EXPECT_EQ(error, fs::kErrorPathNotFound);
+  EXPECT_EQ(all("\\Many\\?.PAK"), (std::vector<std::string>{"a.pak:1", "b.pak:2", "c.pak:3"}));
 }

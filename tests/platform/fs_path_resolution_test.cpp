@@ -99,3 +99,33 @@ TEST(FsPathResolution, SameNameIgnoringCase) {
   };
   for (const Case& c : cases) EXPECT_EQ(fs::same_name_ignoring_case(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
+
+// A kept resolver answers each path as a fresh resolution would, whatever it resolved before.
+TEST(FsPathResolution, AKeptResolverAnswersAsAFreshResolution) {
+  test_support::TempFolder folder;
+  folder.write("Data/Sub/Item.DAT", "x");
+  folder.write("we\\ird game/Data/readme.txt", "y");
+  std::filesystem::create_directories(folder.path() / "Save");
+  const std::string root = folder.path().string();
+  const std::string paths[] = {
+      root + "\\data/SUB\\item.dat",            // matched without regard to case
+      root + "/Data/Sub/Item.DAT",              // as written
+      root + "\\save\\a\\b\\",                  // a missing tail with its separator
+      root + "/we\\ird game/data\\README.txt",  // a backslash in a folder's name
+      root + "/we\\other\\x",
+      "\\\\server\\share\\file",
+      "",
+      "/",
+      root + "/./Data/../Data/sub/",
+  };
+  fs::PathResolver resolver;
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& path : paths) {
+      const fs::ResolvedPath fresh = fs::resolve_path(path);
+      const fs::ResolvedPath& kept = resolver.resolve(path);
+      EXPECT_EQ(kept.path, fresh.path) << path;
+      EXPECT_EQ(kept.missing_parts, fresh.missing_parts) << path;
+      EXPECT_EQ(kept.local, fresh.local) << path;
+    }
+  }
+}

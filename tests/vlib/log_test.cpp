@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/codepage/codepage.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
 
@@ -94,6 +95,39 @@ TEST_F(Log, OverlongMessagesAreCutBeforeTheLineEnd) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(text(), std::wstring(600, L'm') + L"\r\n" + std::wstring(131066, L'n') + L"\r\n" +
                         std::wstring(131066, L'w') + L"\r\n");
+}
+
+// A fight logs a dropped step at every turn: once warm, a line allocates nothing, and each line
+// is in the file and on standard error as soon as it is written.
+TEST_F(Log, AWarmLineAllocatesNothingAndIsWrittenAtOnce) {
+  const std::string name(300, 'x');  // longer than the pieces standard error is written in
+  const char* format = "core: the script has no label \"%s\"; the step is dropped.";
+  const std::string line = "core: the script has no label \"" + name + "\"; the step is dropped.\r\n";
+  const std::string short_line = "core: the script has no label \"step\"; the step is dropped.\r\n";
+  testing::internal::CaptureStderr();
+  LogPrintf(format, name.c_str());
+  long allocations[2];
+  std::wstring after[2];
+  {
+    const test_support::AllocationCount count;
+    LogPrintf(format, "step");
+    allocations[0] = count.count();
+  }
+  after[0] = text();
+  {
+    const test_support::AllocationCount count;
+    LogPrintf(format, name.c_str());
+    allocations[1] = count.count();
+  }
+  after[1] = text();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(allocations[0], 0);
+  EXPECT_EQ(allocations[1], 0);
+  const std::wstring wide_line(line.begin(), line.end());
+  const std::wstring wide_short(short_line.begin(), short_line.end());
+  EXPECT_EQ(after[0], wide_line + wide_short);
+  EXPECT_EQ(after[1], wide_line + wide_short + wide_line);
+  EXPECT_EQ(err, line + short_line + line);
 }
 
 TEST_F(Log, DisabledLoggingSilencesPrintfButNotTheWriters) {

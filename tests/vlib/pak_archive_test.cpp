@@ -6,16 +6,20 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/codepage/codepage.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "tests/support/temp_folder.h"
 #include "vlib/files/file_layer.h"
 #include "vlib/files/pak_writer.h"
+#include "vlib/files/resource_names.h"
 #include "vlib/files/zf_container.h"
 
 // The directory tree is process-wide and only grows, so every test works below a top-level
@@ -257,6 +261,82 @@ TEST_F(PakArchive, LooseFileBeatsTheArchivedOne) {
   Block b(static_cast<char*>(LoadWholeFile(L"loose\\b.txt", &size, 0)));
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(std::string(b.get(), size), "archived b");
+}
+
+// Resources are looked up every frame: once warm, a lookup allocates nothing, and yet each one
+// sees the disk as it is at that moment.
+TEST_F(PakArchive, AWarmLookupAllocatesNothingAndSeesTheDiskAsItIsNow) {
+  ASSERT_TRUE(Mount("warm.pak", Build({File(L"bmp\\warm_lookup_digit.png", "digit"),
+                                       File(L"warmlookup\\voice\\hello.ogg", "archived")})));
+  program_.write("warmlookup/Loose/Face.png", "face");
+  const struct {
+    const char* path;
+    bool found;
+    int in_archive;
+  } cases[] = {
+      {"warmlookup\\voice\\hello.ogg", true, 1},
+      {"warmlookup\\loose\\FACE.png", true, 0},
+      {"warmlookup\\voice\\absent.ogg", false, 1},
+      {"warmlookup\\nothere\\absent.ogg", false, 1},
+  };
+  for (const auto& c : cases) {
+    int in_archive = -1;
+    FindFileInfo(c.path, nullptr, &in_archive);
+    const test_support::AllocationCount count;
+    EXPECT_EQ(FindFileInfo(c.path, nullptr, &in_archive), c.found) << c.path;
+    EXPECT_EQ(count.count(), 0) << c.path;
+    EXPECT_EQ(in_archive, c.in_archive) << c.path;
+  }
+
+  // The picture kind looks for its first extension before it settles on the second.
+  for (int i = 0; i < 8; ++i) GetResourcePathA(17, "warm_lookup_digit");  // every rotating buffer made
+  {
+    const test_support::AllocationCount count;
+    const std::string_view digit = GetResourcePathA(17, "warm_lookup_digit");
+    EXPECT_EQ(count.count(), 0);
+    EXPECT_TRUE(digit.ends_with("bmp\\warm_lookup_digit.png")) << digit;
+  }
+  const auto load = [](const wchar_t* path) {
+    uint32_t size = 0;
+    Block block(static_cast<char*>(LoadWholeFile(path, &size, 0)));
+    return block ? std::string(block.get(), size) : std::string("<missing>");
+  };
+  load(L"warmlookup\\voice\\hello.ogg");
+  {
+    const test_support::AllocationCount count;
+    const Block block(static_cast<char*>(LoadWholeFile(L"warmlookup\\voice\\hello.ogg", nullptr, 0)));
+    EXPECT_EQ(count.count(), 0);
+    EXPECT_NE(block, nullptr);
+  }
+
+  // Files that come and go on disk are seen at once; a loose file beats the archived one.
+  EXPECT_TRUE(std::string_view(GetResourcePathA(17, "warm_lookup_late")).ends_with(".jpg"));
+  program_.write("bmp/warm_lookup_late.png", "late");
+  EXPECT_TRUE(std::string_view(GetResourcePathA(17, "warm_lookup_late")).ends_with(".png"));
+  EXPECT_EQ(load(L"warmlookup\\voice\\hello.ogg"), "archived");
+  program_.write("warmlookup/voice/hello.ogg", "on disk");
+  int in_archive = -1;
+  EXPECT_TRUE(FindFileInfo("warmlookup\\voice\\hello.ogg", nullptr, &in_archive));
+  EXPECT_EQ(in_archive, 0);
+  EXPECT_EQ(load(L"warmlookup\\voice\\hello.ogg"), "on disk");
+  std::filesystem::remove(program_.path() / "warmlookup/Loose/Face.png");
+  EXPECT_FALSE(FindFileInfo("warmlookup\\loose\\FACE.png", nullptr, nullptr));
+}
+
+// A record used for a new lookup starts a new search; a copy made before keeps its own place.
+TEST_F(PakArchive, ARecordUsedAgainStartsOverWhileItsCopyGoesOn) {
+  ASSERT_TRUE(Mount("again.pak", Build({File(L"again\\a.png", "a"), File(L"again\\b.png", "b"),
+                                        File(L"again\\c.txt", "c")})));
+  ArchiveFindData record;
+  ASSERT_TRUE(FindArchiveFile(record, L"again\\*.png"));
+  const ArchiveFindData copy = record;
+  ASSERT_TRUE(FindArchiveFile(record, L"again\\c.txt"));
+  EXPECT_EQ(record.name, L"c.txt");
+  EXPECT_FALSE(FindArchiveFile(record, nullptr));
+  ArchiveFindData going_on = copy;
+  std::set<std::wstring> names{going_on.name};
+  while (FindArchiveFile(going_on, nullptr)) names.insert(going_on.name);
+  EXPECT_EQ(names, (std::set<std::wstring>{L"a.png", L"b.png"}));
 }
 
 TEST_F(PakArchive, NamesDecodeInTheCodePageOfTheVersion) {

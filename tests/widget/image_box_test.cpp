@@ -95,6 +95,30 @@ TEST_F(ImageBoxTest, UnknownIdsAndMissingFilesDrawNothingVisible) {
   EXPECT_EQ(unknown.quad(), rect_t{});
 }
 
+// Boxes of one picture file share its texture object while any of them shows it; which file that
+// is, is looked up for every new box.
+TEST_F(ImageBoxTest, BoxesOfOneFileShareItsTextureWhileAnyShowsIt) {
+  image_box_t whole(1, D3DXVECTOR2(0, 0), 1.0f, 1.0);
+  image_box_t right_half(2, D3DXVECTOR2(0, 0), 1.0f, 1.0);
+  image_box_t sprite(3, D3DXVECTOR2(0, 0), 1.0f, 1.0);
+  EXPECT_EQ(whole.texture(), right_half.texture());
+  EXPECT_NE(whole.texture(), sprite.texture());
+  EXPECT_TRUE(right_half.texture()->ready());
+  EXPECT_EQ(right_half.quad(), (rect_t{0, 0, 16, 16}));
+
+  testing::internal::CaptureStderr();
+  image_box_t before(5, D3DXVECTOR2(0, 0), 1.0f, 1.0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(before.texture()->ready());
+  EXPECT_EQ(before.texture()->file_name(), GetResourcePathA(17, "missing.jpg"));
+  WriteFile("bmp/missing.png", widget_test::Png(8, 8, [](uint32_t, uint32_t) { return kRed; }));
+  image_box_t after(5, D3DXVECTOR2(0, 0), 1.0f, 1.0);
+  EXPECT_NE(after.texture(), before.texture());
+  EXPECT_EQ(after.texture()->file_name(), GetResourcePathA(17, "missing.png"));
+  EXPECT_TRUE(after.texture()->ready());
+  EXPECT_FALSE(before.texture()->ready());
+}
+
 TEST_F(ImageBoxTest, DrawsTheSourceRectangleAtTheAnchor) {
   image_box_t right_half(2, D3DXVECTOR2(4, 4), 1.0f, 1.0);
   image_box_t whole(1, D3DXVECTOR2(32, 48), 1.0f, 1.0);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/codepage/codepage.h"
 #include "platform/codepage/file_names.h"
@@ -63,6 +64,17 @@ std::wstring build_root(int index) {
     case 3: return without_trailing_separator(cp::file_name_to_wide(fs::documents_folder())) + state.subfolder2;
   }
   return {};
+}
+
+// AnsiToWide into storage the caller keeps: code page 932 keeps the ASCII range as it is, and
+// paths are nearly always ASCII.
+void WidenPath(std::string_view path, std::wstring& out) {
+  if (std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    out.resize(path.size());  // assign from narrow characters would build a temporary string
+    std::copy(path.begin(), path.end(), out.begin());
+  } else {
+    out = AnsiToWide(path);
+  }
 }
 
 bool is_relative(const wchar_t* path) { return path[0] != L'/'; }
@@ -187,45 +199,47 @@ void SetUserSubfolder2(const wchar_t* name) {
 
 // ---- Lookup and loading
 
+// Resources are looked up every frame: a lookup's text and the finder live in storage kept by
+// the thread, so a warm lookup allocates nothing.
 bool FindFileInfoW(const wchar_t* path, FileFindData* info, int* in_archive) {
   if (!path) return false;
-  std::wstring full;
+  struct kept_t {
+    std::wstring full;
+    std::string native;
+    fs::FileFinder finder;
+    fs::FoundFile found;
+  };
+  thread_local kept_t kept;
+  std::wstring& full = kept.full;
   if (is_relative(path) && !is_network_path(path)) {
     platform::sync::LockGuard lock(PathLock());  // the folder may be rebuilt by another thread
-    full = GetProgramFolder() + path;
+    full = GetProgramFolder();
+    full += path;
   } else {
     full = path;
   }
   if (!is_network_path(path)) {
-    fs::FileFinder finder;
-    fs::FoundFile found;
     uint32_t error;
-    const std::string native = cp::wide_to_file_name(full);
-    if (!native.empty() && finder.first(native, found, error)) {
+    if (cp::wide_to_file_name(full, kept.native) && !kept.native.empty() &&
+        kept.finder.first(kept.native, kept.found, error)) {
       if (in_archive) *in_archive = 0;
       if (info) {
         info->name = full;
-        info->size = found.size;
-        info->last_write = found.last_write;
+        info->size = kept.found.size;
+        info->last_write = kept.found.last_write;
       }
       return true;
     }
   }
   if (in_archive) *in_archive = 1;
-  ArchiveFindData record;
-  if (!FindArchiveFile(record, path)) return false;
-  if (info) {
-    info->name = record.name;
-    info->size = record.size;
-    info->last_write = record.last_write;
-  }
-  return true;
+  return FindArchiveEntry(path, info);
 }
 
 bool FindFileInfo(const char* path, FileFindDataA* info, int* in_archive) {
   if (!path) return false;
-  FileFindData wide;
-  const std::wstring wide_path = AnsiToWide(path);
+  thread_local std::wstring wide_path;
+  thread_local FileFindData wide;
+  WidenPath(path, wide_path);
   if (!FindFileInfoW(wide_path.c_str(), info ? &wide : nullptr, in_archive)) return false;
   if (info) {
     // A relative request gets a relative name: the program folder may not survive code page 932.
@@ -243,7 +257,7 @@ bool FindFileInfo(const char* path, FileFindDataA* info, int* in_archive) {
 }
 
 void* LoadWholeFile(const wchar_t* path, uint32_t* size_out, uint32_t max_size) {
-  FileFindData info;
+  thread_local FileFindData info;
   int in_archive = 0;
   if (!FindFileInfoW(path, &info, &in_archive)) {
     LogPrintfW(L"File not found. \"%ls\"", path ? path : L"(NULL)");
@@ -277,7 +291,9 @@ void* LoadWholeFile(const wchar_t* path, uint32_t* size_out, uint32_t max_size) 
 
 void* LoadWholeFile(const char* path, uint32_t* size_out, uint32_t max_size) {
   if (!path) return LoadWholeFile(static_cast<const wchar_t*>(nullptr), size_out, max_size);
-  return LoadWholeFile(AnsiToWide(path).c_str(), size_out, max_size);
+  thread_local std::wstring wide;
+  WidenPath(path, wide);
+  return LoadWholeFile(wide.c_str(), size_out, max_size);
 }
 
 std::wstring WidePathFromNarrow(const char* path) {

@@ -444,6 +444,11 @@ struct ArchiveSearchState {
 
 namespace {
 
+void LowerCaseInto(std::wstring_view text, std::wstring& out) {
+  out.assign(text);
+  for (wchar_t& c : out) c = ArchiveLowerChar(c);
+}
+
 bool HasWildcard(std::wstring_view text) {
   return text.find_first_of(L"*?") != std::wstring_view::npos;
 }
@@ -452,19 +457,23 @@ bool HasWildcard(std::wstring_view text) {
 bool FindInTree(std::shared_ptr<const ArchiveDirectory> root, std::wstring_view folder_prefix,
                 ArchiveFindData& record, const wchar_t* path) {
   if (path) {
-    auto state = std::make_shared<ArchiveSearchState>();
+    // A record used again keeps its search state and text, unless a copy of it shares the state.
+    if (!record.state || record.state.use_count() != 1) record.state = std::make_shared<ArchiveSearchState>();
+    ArchiveSearchState* state = record.state.get();
     state->root = std::move(root);
-    if (state->root) state->directory = state->root.get();
+    state->directory = state->root ? state->root.get() : &EmptyDirectory();
     state->position = state->directory->begin();
-    record.state = state;
 
-    const std::wstring lower = ArchiveLowerCase(path);
+    thread_local std::wstring lower;
+    thread_local std::wstring part;
+    LowerCaseInto(path, lower);
     size_t at = 0;
     if (!folder_prefix.empty() && lower.compare(0, folder_prefix.size(), folder_prefix) == 0)
       at = folder_prefix.size();
     while (at < lower.size() && lower[at] == L'\\') ++at;
     for (size_t slash; (slash = lower.find(L'\\', at)) != std::wstring::npos; at = slash + 1) {
-      const auto found = state->directory->find(lower.substr(at, slash - at));
+      part.assign(lower, at, slash - at);
+      const auto found = state->directory->find(part);
       if (found == state->directory->end()) {
         state->position = state->directory->end();
         return false;
@@ -473,7 +482,7 @@ bool FindInTree(std::shared_ptr<const ArchiveDirectory> root, std::wstring_view 
       state->directory = node.children ? node.children.get() : &EmptyDirectory();
       state->position = state->directory->begin();
     }
-    record.pattern = lower.substr(at);
+    record.pattern.assign(lower, at);
   } else {
     ArchiveSearchState* state = record.state.get();
     if (!state || state->position == state->directory->end()) return false;
@@ -619,12 +628,58 @@ bool MountArchives(const wchar_t* pattern) {
 
 bool FindArchiveFile(ArchiveFindData& record, const wchar_t* path) {
   if (!path) return FindInTree(nullptr, {}, record, nullptr);
-  return FindInTree(Registry().snapshot(), ArchiveLowerCase(GetProgramFolder()), record, path);
+  // The lower-cased folder is kept for the folder text it was made from.
+  thread_local std::wstring folder;
+  thread_local std::wstring folder_lower;
+  const std::wstring& program_folder = GetProgramFolder();
+  if (folder_lower.empty() || folder != program_folder) {
+    folder = program_folder;
+    LowerCaseInto(folder, folder_lower);
+  }
+  return FindInTree(Registry().snapshot(), folder_lower, record, path);
+}
+
+namespace {
+
+// A lookup that is not continued: the thread keeps the record's storage, and the tree is let go
+// when the lookup ends.
+class OneLookup {
+ public:
+  OneLookup() : record_(kept()) {}
+  ~OneLookup() {
+    if (record_.state) record_.state->root.reset();
+  }
+  OneLookup(const OneLookup&) = delete;
+  OneLookup& operator=(const OneLookup&) = delete;
+
+  ArchiveFindData& record() { return record_; }
+
+ private:
+  static ArchiveFindData& kept() {
+    thread_local ArchiveFindData record;
+    return record;
+  }
+  ArchiveFindData& record_;
+};
+
+}  // namespace
+
+bool FindArchiveEntry(const wchar_t* path, FileFindData* info) {
+  OneLookup lookup;
+  ArchiveFindData& record = lookup.record();
+  if (!FindArchiveFile(record, path)) return false;
+  if (info) {
+    info->name = record.name;
+    info->size = record.size;
+    info->last_write = record.last_write;
+  }
+  return true;
 }
 
 bool ReadArchiveFile(const wchar_t* path, void* destination, uint32_t max_size,
                      uint32_t* size_out) {
-  ArchiveFindData record;
+  OneLookup lookup;
+  ArchiveFindData& record = lookup.record();
   if (!FindArchiveFile(record, path)) return false;
   const ArchiveNode& node = *record.state->position->second;
   const auto size = static_cast<uint32_t>(node.entry.size);

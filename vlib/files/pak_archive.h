@@ -29,6 +29,8 @@ struct ArchiveFindData : FileFindData {
 bool MountArchive(const wchar_t* path, platform::sync::Event* ready);
 bool MountArchives(const wchar_t* pattern);
 bool FindArchiveFile(ArchiveFindData& record, const wchar_t* path);
+// FindArchiveFile for one path that no search continues from; `info` may be null.
+bool FindArchiveEntry(const wchar_t* path, FileFindData* info);
 bool ReadArchiveFile(const wchar_t* path, void* destination, uint32_t max_size, uint32_t* size_out);
 
 // Archives in the list now (an archive that could not be indexed is not counted).

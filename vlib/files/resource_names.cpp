@@ -133,23 +133,23 @@ bool has_extension(const std::wstring& path) {
   return found;
 }
 
-std::string format_text(const char* format, va_list args) {
+void append_formatted(std::string& out, const char* format, va_list args) {
   char buffer[kFormattedLimit + 1];
   va_list copy;
   va_copy(copy, args);
   const int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
   va_end(copy);
-  return n < 0 ? std::string() : std::string(buffer);
+  if (n >= 0) out += buffer;
 }
 
-std::wstring format_text(const wchar_t* format, va_list args) {
+void append_formatted(std::wstring& out, const wchar_t* format, va_list args) {
   wchar_t buffer[kFormattedLimit + 1] = {};  // vswprintf leaves a cut result unterminated
   va_list copy;
   va_copy(copy, args);
   std::vswprintf(buffer, kFormattedLimit + 1, format, copy);
   va_end(copy);
   buffer[kFormattedLimit] = L'\0';
-  return std::wstring(buffer);
+  out += buffer;
 }
 
 // A narrow path keeps its root folder only when code page 932 carries the folder unchanged;
@@ -164,15 +164,16 @@ std::string narrow_root_text(const std::wstring& folder) {
 
 // The answer is kept for the folder it was made for: a stage asks for thousands of paths. Path
 // lock held.
-std::string root_text(int root, char) {
+const std::string& root_text(int root, char) {
   struct known_t {
     std::wstring folder;
     std::string narrow;
     bool made = false;
   };
   static std::array<known_t, 4> known;
+  static const std::string none;
+  if (root < 0 || root >= static_cast<int>(known.size())) return none;  // GetRootFolder's "" too
   const std::wstring& folder = GetRootFolder(root);
-  if (root < 0 || root >= static_cast<int>(known.size())) return narrow_root_text(folder);
   known_t& kept = known[root];
   if (!kept.made || kept.folder != folder) {
     kept.narrow = narrow_root_text(folder);
@@ -181,21 +182,22 @@ std::string root_text(int root, char) {
   }
   return kept.narrow;
 }
-std::wstring root_text(int root, wchar_t) { return GetRootFolder(root); }
+const std::wstring& root_text(int root, wchar_t) { return GetRootFolder(root); }
 
 bool exists(const std::string& path) { return FindFileInfo(path.c_str(), nullptr, nullptr); }
 bool exists(const std::wstring& path) { return FindFileInfoW(path.c_str(), nullptr, nullptr); }
 
+// Paths are made every frame: the text is built in storage kept by the thread. Path lock held.
 template <typename Char>
-std::basic_string<Char> expand(const KindTable<Char>& table, int kind, va_list args) {
-  std::basic_string<Char> out;
+const std::basic_string<Char>& expand(const KindTable<Char>& table, int kind, va_list args) {
+  thread_local std::basic_string<Char> out;
   // A fallback chain never visits more rows than the table has.
   for (size_t step = 0; step <= table.size(); ++step) {
     out.clear();
     const auto row = table.find(kind);
     if (row == table.end()) return out;
     out = root_text(row->second.root, Char{});
-    out += format_text(row->second.format, args);
+    append_formatted(out, row->second.format, args);
     if (row->second.extension && !has_extension(out)) out += row->second.extension;
     if (row->second.fallback < 0 || exists(out)) return out;
     kind = row->second.fallback;
