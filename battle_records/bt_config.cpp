@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -130,20 +131,18 @@ config_t& config() {
 int32_t get_config_int(int32_t id, int32_t default_value) {
   const any::CAny* value = velkor::battle::config().find(id);
   if (!value) return default_value;
-  const any::CAny converted = value->to_int();
-  return converted.type() == any::CAny::int_type ? static_cast<int32_t>(converted.int_value()) : 0;
+  const std::optional<int64_t> number = value->int_form();
+  return number ? static_cast<int32_t>(*number) : 0;
 }
 
 double get_config_real(int32_t id, double default_value) {
   const any::CAny* value = velkor::battle::config().find(id);
   if (!value) return default_value;
-  const any::CAny converted = value->to_double();
-  return converted.holds_double() ? converted.double_value() : default_value;
+  return value->double_form().value_or(default_value);
 }
 
 float get_config_float(int32_t id, float default_value) {
   const any::CAny* value = velkor::battle::config().find(id);
   if (!value) return default_value;
-  const any::CAny converted = value->to_float();
-  return converted.type() == any::CAny::float_type ? converted.float_value() : default_value;
+  return value->float_form().value_or(default_value);
 }

@@ -125,42 +125,77 @@ long double CAny::long_double_value() const noexcept {
   return static_cast<const detail::any_body_t<long double>*>(payload_.body)->value;
 }
 
-CAny CAny::to_int() const {
+std::optional<int64_t> CAny::int_form() const noexcept {
   switch (type_) {
     case bool_type:
-      return CAny(static_cast<int64_t>(payload_.boolean ? 1 : 0));
+      return payload_.boolean ? 1 : 0;
+    case int_type:
+      return payload_.integer;
     case uint_type:
-      return CAny(static_cast<int64_t>(payload_.unsigned_integer));
+      return static_cast<int64_t>(payload_.unsigned_integer);
     case float_type:
-      return CAny(TruncateToInt64(payload_.real));
+      return TruncateToInt64(payload_.real);
     case string_type:
-      return CAny(static_cast<int64_t>(std::strtoll(payload_.text->c_str(), nullptr, 10)));
+      return static_cast<int64_t>(std::strtoll(payload_.text->c_str(), nullptr, 10));
     case box_type:
-      if (holds_double()) return CAny(TruncateToInt64(double_value()));
-      if (holds_long_double()) return CAny(TruncateToInt64(long_double_value()));
-      return *this;
+      if (holds_double()) return TruncateToInt64(double_value());
+      if (holds_long_double()) return TruncateToInt64(long_double_value());
+      return std::nullopt;
     default:
-      return *this;
+      return std::nullopt;
   }
 }
 
-CAny CAny::to_float() const {
+std::optional<float> CAny::float_form() const noexcept {
   switch (type_) {
     case bool_type:
-      return CAny(payload_.boolean ? 1.0f : 0.0f);
+      return payload_.boolean ? 1.0f : 0.0f;
     case int_type:
-      return CAny(static_cast<float>(static_cast<double>(payload_.integer)));
+      return static_cast<float>(static_cast<double>(payload_.integer));
     case uint_type:
-      return CAny(static_cast<float>(static_cast<double>(payload_.unsigned_integer)));
+      return static_cast<float>(static_cast<double>(payload_.unsigned_integer));
+    case float_type:
+      return payload_.real;
     case string_type:
-      return CAny(static_cast<float>(StringToDouble(*payload_.text)));
+      return static_cast<float>(StringToDouble(*payload_.text));
     case box_type:
-      if (holds_double()) return CAny(static_cast<float>(double_value()));
-      if (holds_long_double()) return CAny(static_cast<float>(long_double_value()));
-      return *this;
+      if (holds_double()) return static_cast<float>(double_value());
+      if (holds_long_double()) return static_cast<float>(long_double_value());
+      return std::nullopt;
     default:
-      return *this;
+      return std::nullopt;
   }
+}
+
+std::optional<double> CAny::double_form() const noexcept {
+  switch (type_) {
+    case bool_type:
+      return payload_.boolean ? 1.0 : 0.0;
+    case int_type:
+      return static_cast<double>(payload_.integer);
+    case uint_type:
+      return static_cast<double>(payload_.unsigned_integer);
+    case float_type:
+      return static_cast<double>(payload_.real);
+    case string_type:
+      return StringToDouble(*payload_.text);
+    case box_type:
+      if (holds_double()) return double_value();
+      if (holds_long_double()) return static_cast<double>(long_double_value());
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+CAny CAny::to_int() const {
+  if (const std::optional<int64_t> number = int_form()) return CAny(*number);
+  return *this;
+}
+
+CAny CAny::to_float() const {
+  if (const std::optional<float> number = float_form()) return CAny(*number);
+  return *this;
 }
 
 CAny CAny::to_bool() const {
@@ -183,23 +218,8 @@ CAny CAny::to_bool() const {
 }
 
 CAny CAny::to_double() const {
-  switch (type_) {
-    case bool_type:
-      return CAny(payload_.boolean ? 1.0 : 0.0);
-    case int_type:
-      return CAny(static_cast<double>(payload_.integer));
-    case uint_type:
-      return CAny(static_cast<double>(payload_.unsigned_integer));
-    case float_type:
-      return CAny(static_cast<double>(payload_.real));
-    case string_type:
-      return CAny(StringToDouble(*payload_.text));
-    case box_type:
-      if (holds_long_double()) return CAny(static_cast<double>(long_double_value()));
-      return *this;
-    default:
-      return *this;
-  }
+  if (const std::optional<double> number = double_form()) return CAny(*number);
+  return *this;
 }
 
 const CAny& CAny::find_key(const std::string& key) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -123,6 +124,12 @@ class CAny {
   CAny to_float() const;
   CAny to_bool() const;
   CAny to_double() const;
+
+  // The number the matching conversion above gives, read without making the converted value;
+  // empty where that conversion keeps the value's own kind.
+  std::optional<int64_t> int_form() const noexcept;
+  std::optional<float> float_form() const noexcept;
+  std::optional<double> double_form() const noexcept;
 
   // The member under `key` of a table; a shared nil for a missing key or a value that is
   // not a table.

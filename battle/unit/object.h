@@ -255,6 +255,8 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   static std::int32_t take_whole_units(std::int32_t& accumulator);
   bool has_passive(std::int32_t kind) const;
   data::passive_counts_t collect_passives(std::int32_t kind) const;
+  // The records `collect_passives` counts, in its order; `records` is refilled.
+  void collect_passive_records(std::int32_t kind, std::vector<const info::passiveinf_t*>& records) const;
   bool each_passive(std::int32_t kind, const data::passive_predicate_t& predicate) const;
   std::shared_ptr<const data::condition_map_t> get_append_conditions() const;
   static void reset_append_cache();
@@ -321,6 +323,17 @@ class unit_t : public object_t, public has_seeds_t, public has_area_t, public ha
   };
   mutable status_cache_t status_cache_;
   mutable std::shared_ptr<const data::condition_map_t> append_conditions_;
+
+  // What a count of passives of one kind reads: the table (an empty one for a unit without), the
+  // conditions and the appended conditions; `shared` holds a table made for the count.
+  struct passive_sources_t {
+    data::shared_passive_table_t shared;
+    const data::passive_table_t* table = nullptr;
+    const data::condition_map_t* conditions = nullptr;
+    const data::condition_map_t* appended = nullptr;
+    bool lacks_kind = false;
+  };
+  passive_sources_t passive_sources(std::int32_t kind) const;
 
   struct skill_cache_t {
     info::masterinf_t::entry_t substitute{};

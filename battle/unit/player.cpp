@@ -240,7 +240,7 @@ std::int32_t get_player_max_tp() {
 }
 
 // Read from the devil-skill table each time: the table changes when game data is loaded again.
-float get_player_max_dp() { return static_cast<float>(info::devil_skills_t(99).highest); }
+float get_player_max_dp() { return static_cast<float>(info::devil_highest(99)); }
 
 std::int32_t get_player_mp() { return capped(get_player_max_mp(), status().mp); }
 std::int32_t get_player_tp() { return capped(get_player_max_tp(), status().tp); }

@@ -111,8 +111,10 @@ status_t unit_t::get_status() const {
 status_t unit_t::get_passive_status_bonus(const status_t& base) const {
   status_t bonus{};
   if (!has_passive(1)) return bonus;
-  for (const auto& [record, count] : collect_passives(1)) {
-    (void)count;
+  // Asked for at each status read: the records' storage is kept from read to read.
+  thread_local std::vector<const info::passiveinf_t*> records;
+  collect_passive_records(1, records);
+  for (const info::passiveinf_t* record : records) {
     const std::int32_t index = int_at(*record, 16);
     if (index < 0 || index > 3) continue;
     const auto i = static_cast<std::size_t>(index);
@@ -230,21 +232,37 @@ bool lacks_kind(const data::passive_table_t* table, const data::condition_map_t&
 
 }  // namespace
 
-data::passive_counts_t unit_t::collect_passives(std::int32_t kind) const {
-  data::shared_passive_table_t shared;
-  const data::passive_table_t* table = held_passive_table();
-  if (table == nullptr) {
-    shared = get_passive_table();
-    table = shared.get();
+unit_t::passive_sources_t unit_t::passive_sources(std::int32_t kind) const {
+  passive_sources_t sources;
+  sources.table = held_passive_table();
+  if (sources.table == nullptr) {
+    sources.shared = get_passive_table();
+    sources.table = sources.shared.get();
   }
-  static const data::passive_table_t kEmptyTable;
   // The appended conditions stay in their cache; nothing below can drop it.
-  const data::condition_map_t* appended =
-      append_conditions_ ? append_conditions_.get() : get_append_conditions().get();
-  const data::condition_map_t* conditions = get_conditions();
+  sources.appended = append_conditions_ ? append_conditions_.get() : get_append_conditions().get();
+  sources.conditions = get_conditions();
   // Most kinds asked for are held by none: no counts to gather.
-  if (conditions != nullptr && lacks_kind(table, *conditions, appended, kind)) return {};
-  return data::collect_passives(kind, table ? *table : kEmptyTable, conditions, appended);
+  sources.lacks_kind = sources.conditions != nullptr &&
+                       lacks_kind(sources.table, *sources.conditions, sources.appended, kind);
+  static const data::passive_table_t kEmptyTable;
+  if (sources.table == nullptr) sources.table = &kEmptyTable;
+  return sources;
+}
+
+data::passive_counts_t unit_t::collect_passives(std::int32_t kind) const {
+  const passive_sources_t sources = passive_sources(kind);
+  if (sources.lacks_kind) return {};
+  return data::collect_passives(kind, *sources.table, sources.conditions, sources.appended);
+}
+
+void unit_t::collect_passive_records(std::int32_t kind, std::vector<const info::passiveinf_t*>& records) const {
+  const passive_sources_t sources = passive_sources(kind);
+  if (sources.lacks_kind) {
+    records.clear();
+    return;
+  }
+  data::collect_passive_records(kind, *sources.table, sources.conditions, sources.appended, records);
 }
 
 bool unit_t::each_passive(std::int32_t kind, const data::passive_predicate_t& predicate) const {

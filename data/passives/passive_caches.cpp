@@ -1,5 +1,7 @@
 #include "data/passives/passive_caches.h"
 
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 #include "data/items/item_passives.h"
@@ -28,6 +30,12 @@ void add_extra(passive_counts_t& counts, int32_t kind, const condition_map_t& ex
   auto [first, last] = extra.equal_range(passive_kind(kind));
   for (auto at = first; at != last; ++at)
     if (at->second.source != nullptr) counts[at->second.source] += 1;
+}
+
+void add_extra_records(std::vector<const info::passiveinf_t*>& records, int32_t kind, const condition_map_t& extra) {
+  auto [first, last] = extra.equal_range(passive_kind(kind));
+  for (auto at = first; at != last; ++at)
+    if (at->second.source != nullptr) records.push_back(at->second.source);
 }
 
 bool offer_extra(int32_t kind, const condition_map_t* extra, const passive_predicate_t& predicate) {
@@ -114,6 +122,19 @@ passive_counts_t collect_passives(int32_t kind, const passive_table_t& table, co
       extra != nullptr ? count_passives_with_extra(kind, table, *extra) : count_passives_by_record(kind, table);
   if (other != nullptr && !other->empty()) add_extra(counts, kind, *other);
   return counts;
+}
+
+void collect_passive_records(int32_t kind, const passive_table_t& table, const condition_map_t* extra,
+                             const condition_map_t* other, std::vector<const info::passiveinf_t*>& records) {
+  records.clear();
+  extra = extra_or_player_status(table, extra);
+  auto [first, last] = table.equal_range(passive_kind(kind));
+  for (auto at = first; at != last; ++at) records.push_back(at->second.first.record);
+  if (extra != nullptr) add_extra_records(records, kind, *extra);
+  if (other != nullptr) add_extra_records(records, kind, *other);
+  // The order of the counts' map.
+  std::sort(records.begin(), records.end(), std::less<const info::passiveinf_t*>());
+  records.erase(std::unique(records.begin(), records.end()), records.end());
 }
 
 bool any_passive(int32_t kind, const passive_table_t& table, const condition_map_t* extra,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "data/passives/condition_map.h"
 #include "data/passives/passive_table.h"
@@ -29,6 +30,9 @@ passive_counts_t count_passives_by_record(int32_t kind, const passive_table_t& t
 passive_counts_t count_passives_with_extra(int32_t kind, const passive_table_t& table, const condition_map_t& extra);
 passive_counts_t collect_passives(int32_t kind, const passive_table_t& table, const condition_map_t* extra,
                                   const condition_map_t* other);
+// The records `collect_passives` counts, in its order, without the counts; `records` is refilled.
+void collect_passive_records(int32_t kind, const passive_table_t& table, const condition_map_t* extra,
+                             const condition_map_t* other, std::vector<const info::passiveinf_t*>& records);
 // The table's entries of the kind once per count, then the extra and the other source's
 // entries once each; true at the first true answer.
 bool any_passive(int32_t kind, const passive_table_t& table, const condition_map_t* extra,

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "tests/data/game_tables_fixture.h"
 
@@ -54,6 +56,29 @@ TEST_F(DevilSkillsTest, ListSortsByOrderKeepsMarkedSkillsLastAndBuildsTheCurve) 
   EXPECT_EQ(list.skills[0].entry->to, 32767);
   EXPECT_EQ(list.skills[0].entry->rate, 1.0f);
   EXPECT_EQ(velkor::info::devil_skills_t(99).highest, 90);
+}
+
+TEST_F(DevilSkillsTest, AKeptGaugeIsRefilledFromTheTablesAsTheyAreNow) {
+  Write<skillinf_t>("btSkill", {Skill(0x10000001, 10, 0), Skill(0x10000002, 30, 0), Skill(0x10000003, 30, 0),
+                                Skill(0x10000004, 50, 0, 0x20), Skill(0x10000005, 90, 0)});
+  Write<deviltryinf_t>("btDeviltry", {Devil(0x10000001, 1, 0, 0), Devil(0x10000002, 1, 4), Devil(0x10000003, 1, 2),
+                                      Devil(0x10000004, 1), Devil(0x10000005, 50)});
+  velkor::info::devil_gauge_t gauge;
+  for (const int level : {10, 99}) {
+    const velkor::info::devil_skills_t list(level);
+    gauge.fill(level);
+    EXPECT_EQ(gauge.highest, list.highest) << level;
+    EXPECT_EQ(velkor::info::devil_highest(level), list.highest) << level;
+    EXPECT_EQ(gauge.curve, (std::vector<std::pair<std::int32_t, float>>(list.curve.begin(), list.curve.end()))) << level;
+  }
+  ASSERT_EQ(gauge.curve.size(), 3u);
+  EXPECT_EQ(gauge.curve[1], std::make_pair(30, Above(5.0f))) << "a value takes its highest ordinal";
+
+  Write<skillinf_t>("btSkill", {Skill(0x10000001, 20, 0)});
+  gauge.fill(99);
+  EXPECT_EQ(gauge.highest, 20);
+  EXPECT_EQ(velkor::info::devil_highest(99), 20);
+  EXPECT_EQ(gauge.curve, (std::vector<std::pair<std::int32_t, float>>{{20, Above(20.0f)}}));
 }
 
 }  // namespace

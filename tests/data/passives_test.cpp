@@ -197,6 +197,39 @@ TEST_F(PassivesTest, AnyPassiveOffersEachCountThenTheExtraSources) {
   EXPECT_EQ(scales, 0.0);
 }
 
+TEST_F(PassivesTest, CollectedRecordsAreTheCountedRecordsInTheCountsOrder) {
+  const info::passiveinf_t* charm = &info::equal_range_passiveinf(kCharm)[0];
+  const info::passiveinf_t* sword = &info::equal_range_passiveinf(kSword)[1];
+  const info::passiveinf_t* shared = &info::equal_range_passiveinf(kShared)[0];
+  const info::passiveinf_t* race = &info::equal_range_passiveinf(kRace)[0];
+  data::passive_table_t table;
+  table.append(data::passive_kind(40), {data::passive_t{kSword, 0, sword}, 2u});
+  table.append(data::passive_kind(40), {data::passive_t{kCharm, 0, charm}, 0u});  // counted as 0, still listed
+  table.append(data::passive_kind(40), {data::passive_t{kSword, 0, sword}, 1u});
+  table.append(data::passive_kind(41), {data::passive_t{kRace, 0, race}, 1u});
+  data::condition_map_t extra;
+  extra.append(data::passive_kind(40), {1, 0, shared, nullptr, 0.0});
+  extra.append(data::passive_kind(40), {2, 0, nullptr, nullptr, 0.0});
+  data::condition_map_t other;
+  other.append(data::passive_kind(40), {3, 0, race, nullptr, 0.0});
+  other.append(data::passive_kind(40), {4, 0, charm, nullptr, 0.0});
+
+  struct Case {
+    const data::condition_map_t* extra;
+    const data::condition_map_t* other;
+  };
+  for (const Case& c : {Case{nullptr, nullptr}, Case{&extra, nullptr}, Case{nullptr, &other}, Case{&extra, &other}}) {
+    std::vector<const info::passiveinf_t*> expected;
+    for (const auto& [record, count] : data::collect_passives(40, table, c.extra, c.other)) expected.push_back(record);
+    std::vector<const info::passiveinf_t*> records = {race, race, race, race, race};  // refilled, not added to
+    data::collect_passive_records(40, table, c.extra, c.other, records);
+    EXPECT_EQ(records, expected) << "extra " << (c.extra != nullptr) << " other " << (c.other != nullptr);
+  }
+  std::vector<const info::passiveinf_t*> records = {race};
+  data::collect_passive_records(42, table, &extra, &other, records);
+  EXPECT_TRUE(records.empty());
+}
+
 TEST_F(PassivesTest, StatusPassivesReadTheInputValue) {
   std::vector<info::passiveinf_t> records = {Passive(1, 1, 2, 5.0f, 0.1f), Passive(1, 1, 2, 5.0f, 0.1f),
                                              Passive(1, 1, 0, 2.0f, 0.0f), Passive(1, 1, 7, 9.0f, 9.0f)};

@@ -1,10 +1,14 @@
 #include "vlib/any.h"
 
 #include "vlib/any_type_name.h"
+#include "tests/support/counting/allocation_counter.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -107,6 +111,34 @@ TEST(CAnyTest, ToFloatAndToDoubleConvertNumbersAndStrings) {
   EXPECT_EQ(CAny("1e3").to_double().double_value(), 1000.0);
   EXPECT_EQ(CAny(2.5L).to_double().double_value(), 2.5);
   EXPECT_EQ(CAny::box(camp_payload{1}).to_double().holds_double(), false);
+}
+
+TEST(CAnyTest, NumberFormsAgreeWithTheConversionsAndAllocateNothing) {
+  const CAny values[] = {
+      CAny(),          CAny(true),          CAny(false),         CAny(int64_t{-7}),  CAny(UINT64_MAX),
+      CAny(2.9f),      CAny(-2.9f),         CAny(0.1),           CAny(1e300),        CAny(std::nan("")),
+      CAny(-2.9L),     CAny(" -42.5x"),     CAny("abc"),         CAny(CAny::array_t{}),
+      CAny::box(camp_payload{1}),
+  };
+  for (const CAny& value : values) {
+    const CAny as_int = value.to_int();
+    const CAny as_float = value.to_float();
+    const CAny as_double = value.to_double();
+    const test_support::AllocationCount count;
+    const std::optional<int64_t> int_form = value.int_form();
+    const std::optional<float> float_form = value.float_form();
+    const std::optional<double> double_form = value.double_form();
+    EXPECT_EQ(count.count(), 0) << TextOf(value);
+
+    ASSERT_EQ(int_form.has_value(), as_int.type() == CAny::int_type) << TextOf(value);
+    if (int_form) EXPECT_EQ(*int_form, as_int.int_value()) << TextOf(value);
+    ASSERT_EQ(float_form.has_value(), as_float.type() == CAny::float_type) << TextOf(value);
+    // Compared as bits: NaN must come back as the same NaN.
+    if (float_form) EXPECT_EQ(std::bit_cast<uint32_t>(*float_form), std::bit_cast<uint32_t>(as_float.float_value()));
+    ASSERT_EQ(double_form.has_value(), as_double.holds_double()) << TextOf(value);
+    if (double_form)
+      EXPECT_EQ(std::bit_cast<uint64_t>(*double_form), std::bit_cast<uint64_t>(as_double.double_value()));
+  }
 }
 
 TEST(CAnyTest, FindKeyGivesSharedNilForMissingKeysAndNonTables) {

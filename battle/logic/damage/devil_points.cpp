@@ -17,18 +17,6 @@
 namespace velkor::battle::logic {
 namespace {
 
-// The devil-skill list of the highest level: its maximum and its gain rates. Built at each use
-// from the tables, so a reloaded table is never read stale.
-struct devil_gauge_t {
-  float maximum = 0.0f;
-  std::map<std::int32_t, float> rates;
-};
-
-devil_gauge_t devil_gauge() {
-  const info::devil_skills_t list(99);
-  return {static_cast<float>(list.highest), list.curve};
-}
-
 float clamped_dp(float maximum) {
   return std::clamp(unit::get_player_raw_dp(), 0.0f, std::max(maximum, 0.0f));
 }
@@ -38,14 +26,26 @@ std::int32_t whole_dp(float dp) {
   return static_cast<std::int32_t>(std::clamp(static_cast<double>(dp), -2147483648.0, 2147483647.0));
 }
 
+// The devil-skill list of the highest level: its maximum and its gain rates. Refilled at each
+// use from the tables, so a reloaded table is never read stale; the kept storage serves every use.
+info::devil_gauge_t& devil_gauge() {
+  static info::devil_gauge_t gauge;
+  gauge.fill(99);
+  return gauge;
+}
+
+// The rate of the smallest threshold above the whole points, else of the highest threshold.
+float gain_rate(const info::devil_gauge_t& gauge, float dp) {
+  if (gauge.curve.empty()) return 0.0f;
+  const std::int32_t whole = whole_dp(std::trunc(dp));
+  const auto above = std::upper_bound(gauge.curve.begin(), gauge.curve.end(), whole,
+                                      [](std::int32_t wanted, const auto& step) { return wanted < step.first; });
+  return above != gauge.curve.end() ? above->second : gauge.curve.back().second;
+}
+
 bool is_devil_bound(const unit::unit_t& unit) { return unit.devil_bound != 0 || unit.has_passive(134); }
 
-std::vector<std::shared_ptr<unit::unit_t>> live_units(system_t& system) {
-  std::vector<std::shared_ptr<unit::unit_t>> live;
-  for (const auto& [serial, unit] : system.units)
-    if (unit && unit->get_raw_hp() >= 1.0) live.push_back(unit);
-  return live;
-}
+bool is_live(const std::shared_ptr<unit::unit_t>& unit) { return unit && unit->get_raw_hp() >= 1.0; }
 
 std::string skill_line(std::int32_t skill_id) {
   bt_message_t text = get_bt_message(140, 0);
@@ -60,14 +60,12 @@ system_t* system_of(const unit::unit_t& unit) {
 }  // namespace
 
 dp_change_t compute_dp_gain(unit::player_unit_t& player, std::int32_t amount) {
-  const devil_gauge_t gauge = devil_gauge();
   const float d = unit::get_player_raw_dp();
-  float rate = 0.0f;
-  if (!gauge.rates.empty()) {
-    const auto above = gauge.rates.upper_bound(whole_dp(std::trunc(d)));
-    rate = above != gauge.rates.end() ? above->second : gauge.rates.rbegin()->second;
-  }
-  const float n = std::min(std::max(d, 0.0f) + static_cast<float>(amount) * rate, gauge.maximum);
+  const info::devil_gauge_t& gauge = devil_gauge();
+  // Read before the scan below: a nested gain refills the kept gauge.
+  const float maximum = static_cast<float>(gauge.highest);
+  const float rate = gain_rate(gauge, d);
+  const float n = std::min(std::max(d, 0.0f) + static_cast<float>(amount) * rate, maximum);
   if (n == d) return {};
   const bool nested = player.devil_scan_busy;
   player.devil_scan_busy = true;
@@ -80,7 +78,7 @@ dp_change_t compute_dp_gain(unit::player_unit_t& player, std::int32_t amount) {
   }
   unit::set_player_dp(n);
   dp_change_t change;
-  change.dp = whole_dp(std::trunc(clamped_dp(gauge.maximum)));
+  change.dp = whole_dp(std::trunc(clamped_dp(maximum)));
   change.changed = true;
   for (const info::deviltryinf_t* devil : player.devil_scan) {
     const info::skillinf_t* skill = info::find_skillinf(devil->id);
@@ -91,17 +89,16 @@ dp_change_t compute_dp_gain(unit::player_unit_t& player, std::int32_t amount) {
 }
 
 dp_drain_t compute_dp_drain(system_t& system) {
-  const std::vector<std::shared_ptr<unit::unit_t>> live = live_units(system);
-  if (std::none_of(live.begin(), live.end(), [](const auto& unit) { return is_devil_bound(*unit); }))
-    return {};
-  const float maximum = static_cast<float>(info::devil_skills_t(99).highest);
+  const auto live_and_bound = [](const auto& entry) { return is_live(entry.second) && is_devil_bound(*entry.second); };
+  if (std::none_of(system.units.begin(), system.units.end(), live_and_bound)) return {};
+  const float maximum = static_cast<float>(info::devil_highest(99));
   const float d = unit::get_player_raw_dp();
   const float n = std::min(std::max(static_cast<float>(d - dp_drain_per_turn()), 0.0f), maximum);
   if (n != d) unit::set_player_dp(std::clamp(n, 0.0f, std::max(maximum, 0.0f)));
   dp_drain_t drain;
   if (n < 1.0f)
-    for (const auto& unit : live)
-      if (is_devil_bound(*unit)) drain.units.push_back(unit);
+    for (const auto& entry : system.units)
+      if (live_and_bound(entry)) drain.units.push_back(entry.second);
   drain.dp = whole_dp(std::trunc(n));
   drain.changed = true;
   return drain;
@@ -127,8 +124,8 @@ void emit_dp_gain_to_orders(unit::unit_t& unit, act::orders_t& orders, std::int3
   for (std::int32_t skill : change.skills)
     orders.push_back(std::make_shared<act::log_t>(act::event_serial(), skill_line(skill)));
   if (system_t* system = system_of(unit))
-    for (const auto& live : live_units(*system))
-      orders.push_back(std::make_shared<act::flash_unit_t>(live->serial));
+    for (const auto& [serial, live] : system->units)
+      if (is_live(live)) orders.push_back(std::make_shared<act::flash_unit_t>(live->serial));
 }
 
 void make_change_dp_order(const unit::unit_t& unit, act::orders_t& orders, std::int32_t dp,

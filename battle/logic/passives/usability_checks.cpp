@@ -78,7 +78,7 @@ bool calls_too_few_companions(system_t& world, const info::skillinf_t& record) {
 
 // The second cost against the devil gauge, held to the gauge's limit of the highest list.
 bool second_cost_covered(const info::skillinf_t& record) {
-  const float limit = static_cast<float>(info::devil_skills_t(99).highest);
+  const float limit = static_cast<float>(info::devil_highest(99));
   const float available = std::min(unit::get_player_raw_dp(), limit);
   return !(available < static_cast<float>(record.dp_cost));
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/battle/test_unit.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "vlib/log.h"
 
 namespace {
@@ -100,6 +101,26 @@ TEST_F(UnitTest, StatusBonusesComeFromKindOnePassivesAndNeverDropMaximumHpBelowO
   // The base status is cached by level and type, and follows a level change.
   unit->level = 2;
   EXPECT_EQ(unit->compute_status()[0], 50.0);
+}
+
+// Read at every hit and every upkeep: once the unit's tables are made, a read allocates nothing.
+TEST_F(UnitTest, AWarmReadOfStatusAndDangerAllocatesNothing) {
+  Write<velkor::info::passiveinf_t>("btPassive", {game_tables::Passive(0x21000001, 1, 0, 10.0f, 0.5f),
+                                                  game_tables::Passive(0x21000001, 1, 1, 2.0f, 0.0f)});
+  WriteConfig({{26, 0.3}});  // a double, not a float: held boxed
+  auto unit = Unit(50.0f);
+  unit->AddPassivesOf(0x21000001);
+  unit->raw_hp = 30.0;
+  const auto first = unit->get_status();
+  const bool first_danger = unit->is_in_danger();
+  const test_support::AllocationCount count;
+  EXPECT_EQ(unit->get_status(), first);
+  EXPECT_EQ(unit->is_in_danger(), first_danger);
+  EXPECT_EQ(count.count(), 0);
+  EXPECT_EQ(first[0], 50.0 + 50.0 * 0.5 + 10.0);
+  EXPECT_FALSE(first_danger) << "30 of 85 is above 0.3 of it";
+  unit->raw_hp = 25.0;
+  EXPECT_TRUE(unit->is_in_danger()) << "the configured share, not the default";
 }
 
 TEST_F(UnitTest, TheStopConditionKeepsTheUnitFromActing) {

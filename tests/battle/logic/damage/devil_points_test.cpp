@@ -16,6 +16,7 @@
 #include "battle/logic/actions/rule_hooks.h"
 #include "battle/unit/player.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "vlib/records/info_lookups.h"
 
 namespace {
@@ -109,6 +110,23 @@ TEST_F(DevilPointsTest, AGainAcrossTwoThresholdsOpensBothSkillsInTableOrder) {
   EXPECT_TRUE(log.suborders.empty()) << "a gain at the maximum shows nothing";
   EXPECT_TRUE(log.lines.empty());
   EXPECT_EQ(unit::get_player_raw_dp(), 20.0f);
+}
+
+// Both run at every turn's end: once warm, a gain that opens nothing and the drain check allocate
+// nothing.
+TEST_F(DevilPointsTest, AWarmGainThatOpensNothingAndTheDrainCheckAllocateNothing) {
+  unit::set_player_dp(1.0f);
+  logic::compute_dp_gain(*player_, 1);
+  logic::compute_dp_drain(*current_system());
+  unit::set_player_dp(1.0f);
+  const test_support::AllocationCount count;
+  const logic::dp_change_t change = logic::compute_dp_gain(*player_, 1);
+  const logic::dp_drain_t drain = logic::compute_dp_drain(*current_system());
+  EXPECT_EQ(count.count(), 0);
+  EXPECT_EQ(unit::get_player_raw_dp(), 1.0f + Above(2.0f));
+  EXPECT_TRUE(change.changed);
+  EXPECT_TRUE(change.skills.empty());
+  EXPECT_FALSE(drain.changed);
 }
 
 TEST_F(DevilPointsTest, AGainIsShownOnTheLogOrAsOrders) {
