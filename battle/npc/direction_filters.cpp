@@ -200,9 +200,9 @@ bool species_test(target_choice_t& choice) {
   if (choice.species_memo == kMemoUnknown) {
     bool spared = false;
     if (choice.skill != nullptr) {
-      for (const info::skillinf_t* effect : skill_effect_records(*choice.skill)) {
-        if (effect->effect_kind != kConditionEffectKind) continue;
-        const info::conditioninf_t* condition = info::find_conditioninf(effect->params[0]);
+      for (const info::skillinf_t& effect : skill_effect_range(*choice.skill)) {
+        if (effect.effect_kind != kConditionEffectKind) continue;
+        const info::conditioninf_t* condition = info::find_conditioninf(effect.params[0]);
         if (condition != nullptr && static_cast<std::int8_t>(condition->flags_50) < 0) {
           spared = true;
           break;
@@ -256,15 +256,15 @@ std::shared_ptr<unit::unit_t> pick_main_target_near(target_choice_t& choice, con
 }
 
 const info::skillinf_t* next_chained_skill(const info::skillinf_t& skill, unit::unit_t& unit) {
-  const effect_records_t effects = skill_effect_records(skill);
-  const auto chain = std::find_if(effects.begin(), effects.end(), [](const info::skillinf_t* effect) {
-    return effect->effect_kind == kChainEffectKind;
+  const std::span<const info::skillinf_t> effects = skill_effect_range(skill);
+  const auto chain = std::find_if(effects.begin(), effects.end(), [](const info::skillinf_t& effect) {
+    return effect.effect_kind == kChainEffectKind;
   });
   if (chain == effects.end()) return nullptr;
-  const std::int32_t chained_id = (*chain)->params[0];
+  const std::int32_t chained_id = chain->params[0];
   if (chained_id == skill.id) return nullptr;
   const info::skillinf_t* first = info::find_skillinf(chained_id);
-  const std::int32_t second_id = (*chain)->params[1];
+  const std::int32_t second_id = chain->params[1];
   const info::skillinf_t* second = second_id != 0 ? info::find_skillinf(second_id) : nullptr;
   if (second == nullptr) return first;
   if (first == nullptr) return second;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "battle/core/container_lender.h"
 #include "battle/core/system.h"
 #include "battle/core/turn_memory.h"
 #include "battle/stratum/rect_intersects.h"
@@ -377,6 +378,12 @@ void choose_main_target(skill_choice_t& choice, const info::skillinf_t& rec, tar
     targets.main_targets[first.dir] = pick_main_target(targets, first.hit_units);
 }
 
+// The effect records of the aims, lent with their room kept: every NPC aims every turn.
+container_lender_t<effect_records_t>& effect_lists() {
+  static thread_local container_lender_t<effect_records_t> lists;
+  return lists;
+}
+
 }  // namespace
 
 std::shared_ptr<logic::skill_targets_t> locked_targets(const std::shared_ptr<unit::unit_t>& unit) {
@@ -425,9 +432,10 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
   direction_results_t& results = room.results();
   bool dir_independent = false;
   // Read once a direction can hold a result: most tries find none.
-  effect_records_t effects;
+  const auto effects_loan = effect_lists().lend();
+  effect_records_t& effects = *effects_loan;
   if (locked) {
-    effects = skill_effect_records(rec);
+    skill_effect_records_into(effects, rec);
     const std::int32_t d = locked->area == unit.area ? unit.dir : direction_toward(unit, *locked);
     results.push_back({d, 0, {locked}});
     aim.locked = locked;
@@ -464,7 +472,7 @@ aim_t aim_skill(skill_choice_t& choice, const info::skillinf_t& rec, evaluation_
     bool no_heal = false;
     inflicted_conditions_t inflicts;
     if (!holds_none) {
-      effects = skill_effect_records(rec);
+      skill_effect_records_into(effects, rec);
       no_heal = no_heal_need(unit, rec, effects, choice.fixed, choice.random_dir);
       inflicts = inflicted_conditions(unit, rec, choice.fixed, choice.random_dir, effects);
     }

@@ -44,11 +44,13 @@ bool ranks_better(const ranking_keys_t& candidate, const ranking_keys_t& best) {
 
 bool is_boss(const unit::unit_t& unit) { return (logic::side_byte_b(unit) & kSideBossBit) != 0; }
 
-effect_records_t skill_effect_records(const info::skillinf_t& skill) {
-  effect_records_t records;
-  for (const info::skillinf_t& effect : info::equal_range_skillinf(skill.id | kEffectRecordIdBit))
-    records.push_back(&effect);
-  return records;
+void skill_effect_records_into(effect_records_t& out, const info::skillinf_t& skill) {
+  out.clear();
+  for (const info::skillinf_t& effect : skill_effect_range(skill)) out.push_back(&effect);
+}
+
+std::span<const info::skillinf_t> skill_effect_range(const info::skillinf_t& skill) {
+  return info::equal_range_skillinf(skill.id | kEffectRecordIdBit);
 }
 
 std::int32_t angle_to_direction(float angle) { return angle_to_dir(angle); }

@@ -6,7 +6,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "battle/logic/execution/effect_evaluation_calls.h"
@@ -21,13 +23,16 @@ using direction_results_t = std::vector<direction_result_t>;
 // A unit's status for one effect record, by unit.
 using unit_cache_t = logic::evaluation_memo_t;
 // The statuses of one skill choice, by effect record; shared by its candidates and directions.
-using evaluation_cache_t = std::map<const info::skillinf_t*, unit_cache_t>;
+using evaluation_cache_t = std::pmr::map<const info::skillinf_t*, unit_cache_t>;
 // One target of the single-target form: {unit, useful}.
 using evaluation_entry_t = logic::candidate_entry_t;
 using effect_records_t = logic::effect_records_t;
 
-// The skill's effect records: those under its id with bit 23 set, in table order.
-effect_records_t skill_effect_records(const info::skillinf_t& skill);
+// The skill's effect records into `out`, which keeps its room: those under its id with bit 23
+// set, in table order.
+void skill_effect_records_into(effect_records_t& out, const info::skillinf_t& skill);
+// The same records as the table holds them, for a caller that only reads them.
+std::span<const info::skillinf_t> skill_effect_range(const info::skillinf_t& skill);
 
 // `side_flags` bit 1.
 bool is_boss(const unit::unit_t& unit);

@@ -198,7 +198,8 @@ bool roll_use_rate(skill_choice_t& choice, const info::skill_ref_t& candidate,
 
 std::int32_t run_skill_pick_loop(skill_choice_t& choice) {
   unit::unit_t& unit = choice.unit;
-  evaluation_cache_t cache;
+  // The statuses and the target choice of every NPC's every turn take their nodes from the pool.
+  evaluation_cache_t cache(turn_pool(unit.owner));
   target_choice_t targets(turn_pool(unit.owner));
   targets.unit = &unit;
   targets.random_dir = choice.random_dir;

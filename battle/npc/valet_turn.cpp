@@ -127,8 +127,8 @@ std::int32_t skill_with_scope(valet_context_t& context, logic::warpable_t& warp,
   if (command_scope) {
     scope = turn::acquire_command_scope();
   } else {
-    const std::vector<std::int32_t> ids(context.ai.queued_ids.begin(), context.ai.queued_ids.end());
-    scope = turn::open_id_scope(ids);
+    scope = turn::open_id_scope({});
+    scope->ids.assign(context.ai.queued_ids.begin(), context.ai.queued_ids.end());
   }
   relocation_slot_t none;
   const std::int32_t result = use_npc_skill(context.orders, context.action, context.unit, context.player,

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "battle/act/order_pool.h"
 #include "battle/act/orders/turns/turn_orders.h"
 #include "battle/core/system.h"
 #include "battle/core/turn_memory.h"
@@ -627,7 +628,7 @@ void turn_scope_t::close() {
     if (!resume) ++system.turn.step_count;
     if (const std::shared_ptr<unit::unit_t> player = system.find_player_unit()) clear_command(*player);
   }
-  orders.push_back(std::make_shared<act::turnend_t>(count_player, count_world));
+  orders.push_back(act::make_pooled_order<act::turnend_t>(count_player, count_world));
 }
 
 act::orders_t step_turn(unit::unit_t& player, const producer_t& producer, bool reduced_turn, bool resume) {

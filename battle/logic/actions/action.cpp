@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "battle_records/flag_mask.h"
+#include "battle/core/turn_memory.h"
 #include "battle/logic/actions/effect_list.h"
 
 namespace velkor::battle::logic {
@@ -41,7 +42,8 @@ action_t::action_t(act::action_t* act, target_entry_t* user, touched_items_t* to
       record(record),
       lead(lead),
       touched(touched),
-      serial(take_action_serial()) {}
+      serial(take_action_serial()),
+      reflection_cache(turn_pool(world)) {}
 
 action_t::~action_t() = default;
 

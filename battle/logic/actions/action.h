@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <vector>
 
@@ -50,7 +51,8 @@ class action_t {
   const info::skillinf_t* lead;
   touched_items_t* touched;
   std::int32_t serial;
-  std::map<std::int32_t, std::int32_t> reflection_cache;
+  // Its nodes come from the turn's pool: every attack of every turn fills one.
+  std::pmr::map<std::int32_t, std::int32_t> reflection_cache;
 };
 
 class has_global_before_compute_t {

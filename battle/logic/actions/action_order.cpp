@@ -1,5 +1,6 @@
 #include "battle/logic/actions/action_order.h"
 
+#include "battle/act/order_pool.h"
 #include "battle/core/system.h"
 #include "battle/logic/floor/presentation_helpers.h"
 #include "battle/logic/movement/unit_walks.h"
@@ -38,7 +39,8 @@ battle_generator_t battle_generator(std::int32_t key, unit::unit_t& user) {
 std::shared_ptr<act::action_t> make_action_order(unit::unit_t& user, bool preset,
                                                  const std::shared_ptr<warping_t>& warp, std::uint8_t options,
                                                  const info::skillinf_t& record, std::int32_t value) {
-  auto order = std::make_shared<act::action_t>();
+  // Every unit that acts leaves one each turn: its block comes from the orders' pool.
+  auto order = act::make_pooled_order<act::action_t>();
   system_t* world = user.owner;
   order->world = world;
   std::shared_ptr<unit::player_unit_t> player = world != nullptr ? world->get_player() : nullptr;

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <span>
+#include <utility>
 
 #include "battle/logic/actions/action_factory.h"
 #include "battle/logic/summons/capture_actions.h"
@@ -56,11 +57,15 @@ void append(use_t& use, std::unique_ptr<action_t> action) {
 
 void collect_effect_records(effect_records_t& out, const info::skillinf_t& effective) {
   out.clear();
+  // The records that run first, then the others, each group by order and equal orders as the
+  // table gives them: each goes in after all that do not come after it, so `out` keeps its room
+  // and nothing else is asked of the heap.
+  const auto before = [](const info::skillinf_t* a, const info::skillinf_t* b) {
+    return std::pair{!runs_first(*a), a->order} < std::pair{!runs_first(*b), b->order};
+  };
   for (const info::skillinf_t& record : info::equal_range_skillinf(effective.id | kEffectRecordBit))
-    out.push_back(&record);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const info::skillinf_t* a, const info::skillinf_t* b) { return a->order < b->order; });
-  const auto boundary = std::stable_partition(
+    out.insert(std::upper_bound(out.begin(), out.end(), &record, before), &record);
+  const auto boundary = std::partition_point(
       out.begin(), out.end(), [](const info::skillinf_t* record) { return runs_first(*record); });
   out.insert(boundary, &effective);
 }
@@ -116,6 +121,16 @@ std::unique_ptr<action_t> make_auto_capture(use_t& use, touched_items_t& touched
 effect_list_t make_use_actions(use_t& use, touched_items_t& touched, const info::skillinf_t& effective,
                                const info::skillinf_t& base, const info::skillinf_t* header) {
   effect_list_t list;
+  make_use_actions_into(list, use, touched, effective, base, header);
+  return list;
+}
+
+void make_use_actions_into(effect_list_t& list, use_t& use, touched_items_t& touched,
+                           const info::skillinf_t& effective, const info::skillinf_t& base,
+                           const info::skillinf_t* header) {
+  list.attacks = false;
+  list.weapon_flick = false;
+  list.companions_first = false;
   collect_effect_records(list.records, effective);
   const std::uint8_t flick_bit = is_special_user(use, base, header) ? 0x02 : 0x01;
   for (const info::skillinf_t* record : list.records) {
@@ -138,7 +153,6 @@ effect_list_t make_use_actions(use_t& use, touched_items_t& touched, const info:
     const bool user_attacks = list.attacks && (user->type & 0x01) != 0;
     append(use, make_auto_capture(use, touched, builtin_effect_record(74), header, user_attacks));
   }
-  return list;
 }
 
 void sort_companions_first(targets_t& targets) {

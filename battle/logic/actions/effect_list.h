@@ -49,6 +49,10 @@ struct effect_list_t {
 // target's passive 114 adds the bad-condition action.
 effect_list_t make_use_actions(use_t& use, touched_items_t& touched, const info::skillinf_t& effective,
                                const info::skillinf_t& base, const info::skillinf_t* header);
+// The same into `list`, whose records keep their room.
+void make_use_actions_into(effect_list_t& list, use_t& use, touched_items_t& touched,
+                           const info::skillinf_t& effective, const info::skillinf_t& base,
+                           const info::skillinf_t* header);
 
 // Stable: the snapshots of units with type bit 1 first, each group in its order.
 void sort_companions_first(targets_t& targets);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "battle/act/order_pool.h"
 #include "battle/act/orders/actors/effect_suborders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
@@ -282,10 +283,11 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
     } else {
       if (hit.strong)
         append_show_log(*act, std::make_shared<const std::string>(attack_text(get_bt_message(13, 0))));
-      const std::string text = hp_number_line(victim_unit, shown_hp_change(snapshot.hp), false);
-      auto& line = append_show_log_move(*act, std::make_shared<const std::string>(text));
+      auto& line = append_show_log_move(
+          *act, std::make_shared<const std::string>(hp_number_line(victim_unit, shown_hp_change(snapshot.hp), false)));
       if (victim.superseded) *victim.superseded = true;
-      victim.superseded = std::make_shared<bool>(false);
+      // The flag lives as long as the line's order, whose pool it shares.
+      victim.superseded = act::make_pooled_order<bool>(false);
       line.cancel = victim.superseded;
     }
   }

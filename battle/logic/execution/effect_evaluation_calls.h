@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <vector>
 
@@ -18,8 +19,8 @@ inline constexpr std::int32_t kEvaluationListed = 1;
 inline constexpr std::int32_t kEvaluationIndifferent = 2;
 inline constexpr std::int32_t kEvaluationRejected = 3;
 
-// The codes of one decision, by candidate.
-using evaluation_memo_t = std::map<const unit::unit_t*, std::int32_t>;
+// The codes of one decision, by candidate; its nodes may come from the turn's pool.
+using evaluation_memo_t = std::pmr::map<const unit::unit_t*, std::int32_t>;
 
 // One facing direction a skill is tried in, with the units it would reach from there.
 struct direction_group_t {

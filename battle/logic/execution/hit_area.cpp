@@ -12,6 +12,7 @@
 #include "battle/unit/object.h"
 #include "battle/unit/placement_changes.h"
 #include "battle/unit/player.h"
+#include "vlib/buffered_stable_sort.h"
 #include "vlib/records/info_lookups.h"
 
 namespace velkor::battle::logic {
@@ -57,43 +58,45 @@ bool holds_other_than_companions(const skill_target_t& entry) {
                      [](const std::shared_ptr<unit::unit_t>& unit) { return unit && !is_companion(*unit); });
 }
 
-hit_area_t area_of(const skill_target_t& entry) { return {entry.rect, entry.area, entry.units}; }
+void take_area(hit_area_t& out, const grid_rect_t& focus, const offset_list_t& cells, const unit_list_t& units) {
+  out.focus = focus;
+  out.cells.assign(cells.begin(), cells.end());
+  out.units.assign(units.begin(), units.end());
+}
 
+// Among the entries holding units over the aim, else those in the aim's direction, the first
+// holding the most units.
 const skill_target_t* aimed_entry(const skill_targets_t& found, const unit::unit_t& user,
                                   const unit::unit_t& aim) {
-  std::vector<const skill_target_t*> candidates;
+  const skill_target_t* best = nullptr;
+  const auto consider = [&best](const skill_target_t& entry) {
+    if (best == nullptr || entry.units.size() > best->units.size()) best = &entry;
+  };
   for (const skill_target_t& entry : found.targets)
-    if (!entry.units.empty() && overlaps(entry.rect, aim.area)) candidates.push_back(&entry);
-  if (candidates.empty()) {
+    if (!entry.units.empty() && overlaps(entry.rect, aim.area)) consider(entry);
+  if (best == nullptr) {
     const std::int32_t aim_direction = direction_between(user.area, aim.area);
     for (const skill_target_t& entry : found.targets)
-      if (direction_between(user.area, entry.rect) == aim_direction) candidates.push_back(&entry);
+      if (direction_between(user.area, entry.rect) == aim_direction) consider(entry);
   }
-  const skill_target_t* best = nullptr;
-  for (const skill_target_t* entry : candidates)
-    if (best == nullptr || entry->units.size() > best->units.size()) best = entry;
   return best;
 }
 
 const skill_target_t* nearest_entry(const skill_targets_t& found, const unit::unit_t& user) {
-  std::vector<const skill_target_t*> entries;
-  for (const skill_target_t& entry : found.targets) entries.push_back(&entry);
+  const auto weak = [](const skill_target_t& entry) { return entry.units.empty() || only_companions(entry); };
+  bool skip_weak = false;
   if (is_companion(user) || side_byte_b(user) != 0) {
-    const auto weak = [](const skill_target_t* entry) {
-      return entry->units.empty() || only_companions(*entry);
-    };
-    const bool some_weak = std::any_of(entries.begin(), entries.end(), weak);
-    const bool some_strong = std::any_of(entries.begin(), entries.end(), [](const skill_target_t* entry) {
-      return holds_other_than_companions(*entry);
-    });
-    if (some_weak && some_strong) std::erase_if(entries, weak);
+    const bool some_weak = std::any_of(found.targets.begin(), found.targets.end(), weak);
+    const bool some_strong = std::any_of(found.targets.begin(), found.targets.end(), holds_other_than_companions);
+    skip_weak = some_weak && some_strong;
   }
   const skill_target_t* best = nullptr;
   std::int64_t best_distance = 0;
-  for (const skill_target_t* entry : entries) {
-    const std::int64_t distance = squared_distance(entry->rect, user.area);
+  for (const skill_target_t& entry : found.targets) {
+    if (skip_weak && weak(entry)) continue;
+    const std::int64_t distance = squared_distance(entry.rect, user.area);
     if (best == nullptr || distance < best_distance) {
-      best = entry;
+      best = &entry;
       best_distance = distance;
     }
   }
@@ -193,15 +196,27 @@ void follow_ups(target_pass_t& pass, std::size_t index, target_entry_t& target) 
 }  // namespace
 
 hit_area_t choose_hit_area(const skill_targets_t& found, const unit::unit_t& user, const unit::unit_t* aim) {
-  if (found.targets.empty()) return {user.area, {}, {}};
+  hit_area_t area;
+  choose_hit_area_into(area, found, user, aim);
+  return area;
+}
+
+void choose_hit_area_into(hit_area_t& out, const skill_targets_t& found, const unit::unit_t& user,
+                          const unit::unit_t* aim) {
+  out.cells.clear();
+  out.units.clear();
+  out.focus = user.area;
+  if (found.targets.empty()) return;
   if (found.targets.size() == 1 && found.targets.front().units.empty()) {
     const skill_target_t& entry = found.targets.front();
-    return {entry.rect, entry.area, {}};
+    out.focus = entry.rect;
+    out.cells.assign(entry.area.begin(), entry.area.end());
+    return;
   }
-  if (aim != nullptr && aim->get_raw_hp() >= 1.0)
-    if (const skill_target_t* entry = aimed_entry(found, user, *aim)) return area_of(*entry);
-  if (const skill_target_t* entry = nearest_entry(found, user)) return area_of(*entry);
-  return {user.area, {}, {}};
+  const skill_target_t* entry = nullptr;
+  if (aim != nullptr && aim->get_raw_hp() >= 1.0) entry = aimed_entry(found, user, *aim);
+  if (entry == nullptr) entry = nearest_entry(found, user);
+  if (entry != nullptr) take_area(out, entry->rect, entry->area, entry->units);
 }
 
 void keep_isolated_throw_targets(hit_area_t& area, const unit::unit_t& user) {
@@ -215,10 +230,12 @@ void keep_isolated_throw_targets(hit_area_t& area, const unit::unit_t& user) {
 }
 
 void order_targets(unit_list_t& units, const unit::unit_t& user, const info::skillinf_t& effective) {
-  std::stable_sort(units.begin(), units.end(),
-                   [&](const std::shared_ptr<unit::unit_t>& a, const std::shared_ptr<unit::unit_t>& b) {
-                     return squared_distance(a->area, user.area) < squared_distance(b->area, user.area);
-                   });
+  // Every use orders its targets: the sort's buffer keeps its room.
+  static thread_local unit_list_t buffer;
+  buffered_stable_sort_with(units.begin(), units.end(), buffer,
+                            [&](const std::shared_ptr<unit::unit_t>& a, const std::shared_ptr<unit::unit_t>& b) {
+                              return squared_distance(a->area, user.area) < squared_distance(b->area, user.area);
+                            });
   if ((effective.flags_83 & 0x10) != 0) std::reverse(units.begin(), units.end());
 }
 
@@ -349,7 +366,11 @@ void run_after_compute(target_pass_t& pass) {
 
 void note_worded_conditions(worded_conditions_t& worded, const targets_t& entries) {
   for (const target_entry_t* entry : entries)
-    if (entry != nullptr && entry->unit) worded.try_emplace(entry, entry->unit->get_condition_ids());
+    if (entry != nullptr) note_worded_conditions(worded, *entry);
+}
+
+void note_worded_conditions(worded_conditions_t& worded, const target_entry_t& entry) {
+  if (entry.unit) worded.try_emplace(&entry, entry.unit->get_condition_ids());
 }
 
 void word_condition_change(act::action_t& order, target_entry_t& entry, worded_conditions_t& worded) {

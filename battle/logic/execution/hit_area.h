@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "battle/logic/actions/action.h"
@@ -25,6 +26,9 @@ struct hit_area_t {
 // The focus and its units from the resolution's entries; `aim` (may be null or dead) guides
 // the choice.
 hit_area_t choose_hit_area(const skill_targets_t& found, const unit::unit_t& user, const unit::unit_t* aim);
+// The same into `out`, whose lists keep their room.
+void choose_hit_area_into(hit_area_t& out, const skill_targets_t& found, const unit::unit_t& user,
+                          const unit::unit_t* aim);
 // A throw keeps only the isolated units on its focus, when there are any.
 void keep_isolated_throw_targets(hit_area_t& area, const unit::unit_t& user);
 // Nearest to the user first (stable); byte 83 bit 4 of the effective record reverses it.
@@ -66,10 +70,12 @@ struct per_target_hooks_t {
   std::function<void(target_entry_t&)> named_unit_order;
 };
 
-// The condition ids of each snapshot's unit as the use last worded them.
-using worded_conditions_t = std::map<const target_entry_t*, std::vector<std::int32_t>>;
+// The condition ids of each snapshot's unit as the use last worded them; a use makes one for
+// its snapshots, whose nodes may come from the turn's pool.
+using worded_conditions_t = std::pmr::map<const target_entry_t*, std::vector<std::int32_t>>;
 // Notes the unit's present ids for every entry not noted yet.
 void note_worded_conditions(worded_conditions_t& worded, const targets_t& entries);
+void note_worded_conditions(worded_conditions_t& worded, const target_entry_t& entry);
 // Words the unit's change since the ids last noted for it through the battle-log composer onto
 // the act order, then notes the present ids.
 void word_condition_change(act::action_t& order, target_entry_t& entry, worded_conditions_t& worded);

@@ -5,8 +5,10 @@
 #include <set>
 #include <vector>
 
+#include "battle/core/container_lender.h"
 #include "battle/core/placement/free_cell.h"
 #include "battle/core/system.h"
+#include "battle/core/turn_memory.h"
 #include "battle/logic/actions/action_order.h"
 #include "battle/logic/actions/effect_list.h"
 #include "battle/logic/actions/execution_helpers.h"
@@ -110,6 +112,38 @@ void note_hits(const act::action_t& order, const targets_t& targets,
   }
 }
 
+// What a use fills and empties again, lent with its room kept: every unit that acts runs a use
+// each turn. A use started while another runs is lent a room of its own.
+struct use_room_t {
+  skill_targets_t found;
+  hit_area_t area;
+  effect_list_t effects;
+  owned_targets_t owned;
+  use_t use;
+  std::vector<hit_record_t> hits;
+
+  void clear() {
+    found.clear();
+    area.cells.clear();
+    area.units.clear();
+    effects.records.clear();
+    use.actions.clear();
+    use.targets.clear();
+    use.required_all.clear();
+    use.required_any.clear();
+    use.act = nullptr;
+    use.user = nullptr;
+    use.context = nullptr;
+    owned.clear();
+    hits.clear();
+  }
+};
+
+container_lender_t<use_room_t>& use_rooms() {
+  static thread_local container_lender_t<use_room_t> rooms;
+  return rooms;
+}
+
 }  // namespace
 
 std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>& act_out, unit::unit_t& user,
@@ -178,7 +212,8 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
   const bool is_forced = forced == 1 || rolled_forced || always_forced(area_id) || warp != nullptr;
 
   // 8.
-  skill_targets_t found;
+  const auto room = use_rooms().lend();
+  skill_targets_t& found = room->found;
   if (given_targets) {
     found = *given_targets;
     order->given_targets = true;
@@ -189,7 +224,8 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
 
   // 9.
   const std::shared_ptr<unit::unit_t> aim = context.partner.lock();
-  hit_area_t area = choose_hit_area(found, user, aim && aim->get_raw_hp() >= 1.0 ? aim.get() : nullptr);
+  hit_area_t& area = room->area;
+  choose_hit_area_into(area, found, user, aim && aim->get_raw_hp() >= 1.0 ? aim.get() : nullptr);
   if (is_throw(base)) keep_isolated_throw_targets(area, user);
   order_targets(area.units, user, effective);
   order->aim_area = area.focus;
@@ -198,8 +234,8 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
   if (is_player) note_player_use_targets(user, !area.units.empty());
 
   target_entry_t user_entry(user_ref);
-  owned_targets_t owned;
-  use_t use;
+  owned_targets_t& owned = room->owned;
+  use_t& use = room->use;
   use.act = order.get();
   use.user = &user_entry;
   use.context = &context;
@@ -210,17 +246,18 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
   std::vector<std::shared_ptr<unit::unit_t>> fallen;
   std::int32_t result = 1;
   std::int32_t stage = 1;
-  std::vector<hit_record_t> hits;
-  worded_conditions_t worded;
+  std::vector<hit_record_t>& hits = room->hits;
+  worded_conditions_t worded(turn_pool(world));
 
   const bool has_targets = !area.units.empty();
   if (has_targets || is_forced) {
     if (world != nullptr) carry_pending_piece(*world, *order, base);
     // 10.
     make_target_snapshots(area.units, owned, use.targets);
-    note_worded_conditions(worded, {&user_entry});
+    note_worded_conditions(worded, user_entry);
     note_worded_conditions(worded, use.targets);
-    const effect_list_t list = make_use_actions(use, touched, effective, base, header);
+    effect_list_t& list = room->effects;
+    make_use_actions_into(list, use, touched, effective, base, header);
     if (list.companions_first) sort_companions_first(use.targets);
 
     // 11.
@@ -242,15 +279,21 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
     hooks.messages = [&](act::subject_t&, target_entry_t& target) {
       append_target_lines(*order, *target.unit, target.theft_message != 0, target.money_message != 0);
     };
-    hooks.throw_miss = [&](act::subject_t& record, target_entry_t& target, bool) {
-      append_throw_miss(*order, *target.unit, base, effective, record.hit_level);
+    // A hook keeps two addresses at most, which std::function holds without the heap.
+    hooks.throw_miss = [&order, &pass](act::subject_t& record, target_entry_t& target, bool) {
+      append_throw_miss(*order, *target.unit, *pass.base, *pass.effective, record.hit_level);
     };
     hooks.reactions = [&](act::subject_t& record, target_entry_t& target) {
       if (world != nullptr) queue_target_reactions(*world, reactions, record, target);
     };
     wire_presentation_hooks(hooks, *order, worded);
-    hooks.classify = [&](act::subject_t& record, target_entry_t& target) {
-      return classify_target_record(defeats, *order, record, &user, target.unit);
+    const struct {
+      defeat_context_t& defeats;
+      act::action_t& order;
+      unit::unit_t& user;
+    } judged{defeats, *order, user};
+    hooks.classify = [&judged](act::subject_t& record, target_entry_t& target) {
+      return classify_target_record(judged.defeats, judged.order, record, &judged.user, target.unit);
     };
     hooks.queue_removal = [&](const std::shared_ptr<unit::unit_t>& unit) {
       if (world != nullptr) world->units.erase(unit->serial);

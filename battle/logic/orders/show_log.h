@@ -1,10 +1,12 @@
 #pragma once
-// Log lines appended to the running action order as show-log suborders. The copying form shares
-// the caller's text; the moving form takes it over and leaves the caller's handle empty.
+// Log lines appended to the running action order as show-log suborders, which take their blocks
+// from the orders' pool: every hit of every turn leaves some. The copying form shares the
+// caller's text; the moving form takes it over and leaves the caller's handle empty.
 #include <memory>
 #include <string>
 
 #include "battle/act/action.h"
+#include "battle/act/order_pool.h"
 #include "battle/act/orders.h"
 
 namespace velkor::battle::logic {
@@ -22,12 +24,12 @@ Suborder& append_suborder(act::action_t& action, std::shared_ptr<Suborder> subor
 
 template <int Timing>
 act::show_log_t<Timing>& append_show_log(act::action_t& action, const log_text_t& text) {
-  return append_suborder(action, std::make_shared<act::show_log_t<Timing>>(text));
+  return append_suborder(action, act::make_pooled_order<act::show_log_t<Timing>>(text));
 }
 
 template <int Timing>
 std::shared_ptr<act::show_log_t<Timing>> make_show_log(log_text_t&& text) {
-  auto made = std::make_shared<act::show_log_t<Timing>>(std::move(text));
+  auto made = act::make_pooled_order<act::show_log_t<Timing>>(std::move(text));
   text.reset();
   return made;
 }

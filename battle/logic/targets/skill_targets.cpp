@@ -1033,7 +1033,8 @@ void run_resolutions_t::resolve_anew(skill_targets_t& out, std::int32_t directio
   resolution.take_reached(group->reached);
   resolution.run(keys_);
 #ifndef NDEBUG
-  skill_targets_t fresh;
+  const auto fresh_loan = turn_memory_of(user_.owner).target_lists.lend();
+  skill_targets_t& fresh = *fresh_loan;
   compute_skill_targets(fresh, head_, keys_, sight_, user_, direction, forced_, passive132_, false,
                         selector_);
   assert(same_resolution(out, fresh, !keys_.targets_only));
@@ -1054,7 +1055,8 @@ void run_resolutions_t::resolve(skill_targets_t& out, std::int32_t direction) {
     out = kept;
 #ifndef NDEBUG
     // Kept as a resolution without the kept units would give it.
-    skill_targets_t fresh;
+    const auto fresh_loan = turn_memory_of(user_.owner).target_lists.lend();
+    skill_targets_t& fresh = *fresh_loan;
     compute_skill_targets(fresh, head_, keys_, sight_, user_, direction, forced_, passive132_, false,
                           selector_);
     if ((group.unplaced & bit) != 0) {
@@ -1070,7 +1072,8 @@ void run_resolutions_t::resolve(skill_targets_t& out, std::int32_t direction) {
     out.clear();
     out.fixed_shape = keys_.table_entry->has_offsets() && !keys_.table_entry->directional();
 #ifndef NDEBUG
-    skill_targets_t fresh;
+    const auto fresh_loan = turn_memory_of(user_.owner).target_lists.lend();
+    skill_targets_t& fresh = *fresh_loan;
     compute_skill_targets(fresh, head_, keys_, sight_, user_, direction, forced_, passive132_, false,
                           selector_);
     assert(fresh.targets.empty() && fresh.fixed_shape == out.fixed_shape);
@@ -1141,7 +1144,8 @@ bool run_resolutions_t::holds_no_target() {
     group.holds_none = none ? 1 : 0;
 #ifndef NDEBUG
     if (none) {
-      skill_targets_t fresh;
+      const auto fresh_loan = turn_memory_of(user_.owner).target_lists.lend();
+      skill_targets_t& fresh = *fresh_loan;
       for (std::int32_t direction = -1; direction <= resolution_memo_t::kDirections; ++direction) {
         compute_skill_targets(fresh, head_, keys_, sight_, user_, direction, forced_, passive132_, false,
                               selector_);

@@ -13,6 +13,7 @@
 #include "battle/logic/actions/action.h"
 #include "battle/logic/conditions/condition_actions.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "vlib/records/info_lookups.h"
 
 namespace effect_list_test {
@@ -61,6 +62,14 @@ TEST_F(EffectListTest, FlaggedRecordsComeFirstThenTheEffectiveRecordThenTheOther
   EXPECT_EQ(records[0], &Head()) << "nothing flagged: the head record first";
   EXPECT_EQ(records[1]->effect_kind, 3);
   EXPECT_EQ(records[2]->effect_kind, 4);
+
+  Write<velkor::info::skillinf_t>("btSkill", {r1, head, r2, r3});
+  const velkor::info::skillinf_t& effective = Head();
+  const test_support::AllocationCount count;
+  logic::collect_effect_records(records, effective);
+  EXPECT_EQ(count.count(), 0) << "a use's list again in the same room";
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[2], &effective);
 }
 
 TEST_F(EffectListTest, BuiltInRecordsHoldTheirBytesAndAreMadeOnce) {

@@ -14,6 +14,7 @@
 #include "battle/logic/actions/action.h"
 #include "battle/logic/actions/rule_hooks.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "vlib/records/info_lookups.h"
 
 namespace hit_area_test {
@@ -367,13 +368,35 @@ TEST_F(HitAreaTest, TargetsGoNearestFirstAndTheFlagReverses) {
   auto far = Place({5, 3}, 0x0100);
   auto near = Place({1, 0}, 0x0100);
   auto middle = Place({2, 2}, 0x0100);
-  logic::unit_list_t units{far, near, middle};
+  auto twin = Place({0, 1}, 0x0100);
+  logic::unit_list_t units{far, near, middle, twin};
   logic::order_targets(units, *user_, skill_);
-  EXPECT_EQ(units, (logic::unit_list_t{near, middle, far}));
+  EXPECT_EQ(units, (logic::unit_list_t{near, twin, middle, far})) << "equally near: in the order given";
   skill_.flags_83 = 0x10;
   logic::order_targets(units, *user_, skill_);
-  EXPECT_EQ(units, (logic::unit_list_t{far, middle, near}));
+  EXPECT_EQ(units, (logic::unit_list_t{far, middle, twin, near}));
   skill_.flags_83 = 0;
+}
+
+TEST_F(HitAreaTest, AnAreaChosenAndOrderedAgainInTheSameListsAllocatesNothing) {
+  NewUse({0, 0});
+  auto a = Place({3, 0}, 0x0100);
+  auto b = Place({4, 0}, 0x0100);
+  auto c = Place({0, 3}, 0x0100);
+  logic::skill_targets_t found;
+  found.targets = {Entry({3, 0, 4, 1}, {a}), Entry({3, 0, 5, 1}, {b, a}), Entry({0, 3, 1, 4}, {c})};
+  logic::hit_area_t area;
+  const auto choose = [&](const unit::unit_t* aim) {
+    logic::choose_hit_area_into(area, found, *user_, aim);
+    logic::order_targets(area.units, *user_, skill_);
+  };
+  choose(a.get());
+  const test_support::AllocationCount count;
+  const unit::unit_t* const aims[] = {a.get(), c.get(), nullptr, a.get()};
+  for (const unit::unit_t* aim : aims) choose(aim);
+  EXPECT_EQ(count.count(), 0);
+  EXPECT_EQ(area.focus, (grid_rect_t{3, 0, 5, 1}));
+  EXPECT_EQ(area.units, (logic::unit_list_t{a, b})) << "the same as a fresh choice, nearest first";
 }
 
 TEST_F(HitAreaTest, Passive160JoinsTheOtherSideUnitsForAfterComputeOnly) {
