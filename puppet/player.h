@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <utility>
 #include <vector>
 
 #include "puppet/implement.h"
+#include "puppet/motion/motion_pool.h"
 
 namespace velkor::puppet {
 
@@ -20,16 +22,16 @@ enum implement_t::plaied : std::int32_t {
   part_passed_over = 2,
 };
 
-struct implement_t::motion_store_t {
+struct implement_t::motion_store_t : motion_pooled_t {
   // Show requests of accessories watch these entries weakly.
-  std::vector<std::shared_ptr<std::int32_t>> handles;
+  std::pmr::vector<std::shared_ptr<std::int32_t>> handles{motion_pool()};
   // The trail the motion samples: the newest begun.
   std::weak_ptr<locus_t> locus;
 };
 
 // Runs one motion's compiled timeline: fires each event once per play and hands each part to the
 // puppet when its time comes. The parts and events belong to the motion, which outlives the player.
-struct implement_t::player_t {
+struct implement_t::player_t : motion_pooled_t {
   using plaied = implement_t::plaied;
   using callback_t = part_callback_t;
 
@@ -41,9 +43,9 @@ struct implement_t::player_t {
   bool advance(puppet_t* owner, implement_t& puppet, const callback_t& callback, double step);
 
   // Null for the end marker.
-  std::vector<std::pair<double, const anime_part_t*>> parts;
+  std::pmr::vector<std::pair<double, const anime_part_t*>> parts{motion_pool()};
   std::size_t next_part = 0;
-  std::vector<std::pair<double, const event_t*>> events;
+  std::pmr::vector<std::pair<double, const event_t*>> events{motion_pool()};
   std::size_t next_event = 0;
   double clock = 0.0;
   double end_time = 0.0;

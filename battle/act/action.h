@@ -5,12 +5,14 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "battle/act/snapshots/collision_damage.h"
 #include "battle/act/order.h"
+#include "battle/act/order_pool.h"
 #include "battle/act/snapshots/pre_unit.h"
 #include "battle/stratum/grid.h"
 #include "vlib/records/fld_table_records.h"
@@ -273,10 +275,10 @@ struct action_record_t {
   // Further units the use shows, by unit.
   std::map<std::int32_t, subject_t> others;
   // Filled by the builder: the hit subjects, the other subjects with a cue record, the units
-  // that may leave play.
-  std::vector<subject_t*> hit_subjects;
-  std::vector<subject_t*> marked_subjects;
-  std::vector<fate_t> fates;
+  // that may leave play. Every action fills them, so they take their room from the orders' pool.
+  std::pmr::vector<subject_t*> hit_subjects{order_pool()};
+  std::pmr::vector<subject_t*> marked_subjects{order_pool()};
+  std::pmr::vector<fate_t> fates{order_pool()};
   // The number of the warping action in a row; written by the builder.
   std::int32_t warp_serial = 0;
   // The skill camera's aim: the user's area when the order was made.

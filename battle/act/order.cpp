@@ -4,7 +4,9 @@
 
 namespace velkor::battle::act {
 
-void order_t::play(runner_t& runner) { runner.record(kind(), serials()); }
+void order_t::play(runner_t& runner) {
+  if (runner.recording()) runner.record(kind(), serials());
+}
 
 void suborder_t::run(Interface::interface_t*, anchor_pair_t&, const timing_t&) {}
 

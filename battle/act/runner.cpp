@@ -11,8 +11,16 @@
 namespace velkor::battle::act {
 namespace {
 
-std::vector<std::int32_t> nonzero(std::initializer_list<std::int32_t> ids) {
-  std::vector<std::int32_t> out;
+// The units of a step, in a list kept from one step to the next: every move and action of a turn
+// selects over its units, and the selection only reads the list.
+std::vector<std::int32_t>& step_units() {
+  static thread_local std::vector<std::int32_t> units;
+  units.clear();
+  return units;
+}
+
+std::vector<std::int32_t>& nonzero(std::initializer_list<std::int32_t> ids) {
+  std::vector<std::int32_t>& out = step_units();
   for (std::int32_t id : ids)
     if (id != 0) out.push_back(id);
   return out;
@@ -48,7 +56,7 @@ std::pair<std::int32_t, bool> runner_t::note_step(std::int32_t kind, std::int32_
 runner_t::node_ptr runner_t::note_move(std::int32_t unit) {
   phase = 1;
   const auto [previous, moved] = note_step(1, unit, 0);
-  const std::vector<std::int32_t> units = nonzero({unit, previous});
+  const std::vector<std::int32_t>& units = nonzero({unit, previous});
   node_ptr start;
   if (!moved && force_join == 0) {
     const node_ptr selection = iface->select_actor_commands(iface->second_driver(), units);
@@ -70,9 +78,11 @@ runner_t::node_ptr runner_t::note_action(std::int32_t unit, const std::vector<su
   const std::int32_t previous = note_step(2, unit, target).first;
   if (!continued) {
     if (direct) {
-      start = iface->select_actor_commands(iface->second_driver(), {unit});
+      std::vector<std::int32_t>& units = step_units();
+      units.push_back(unit);
+      start = iface->select_actor_commands(iface->second_driver(), units);
     } else {
-      std::vector<std::int32_t> units = nonzero({unit, previous});
+      std::vector<std::int32_t>& units = nonzero({unit, previous});
       for (const subject_t& subject : subjects)
         if (subject.serial != 0) units.push_back(subject.serial);
       if (force_join != 0) {
@@ -95,7 +105,7 @@ runner_t::node_ptr runner_t::settle_step(node_ptr node, std::int32_t key, bool s
         use_user_stopper && user_stopper ? user_stopper : step_stopper;
     if (stopper) {
       node->push(std::shared_ptr<driver::node_t>(stopper));
-      auto fresh = driver::make_node<driver::stopper_t>(std::vector<std::weak_ptr<void>>{std::weak_ptr<void>(node)});
+      auto fresh = driver::make_node<driver::stopper_t>(std::weak_ptr<void>(node));
       stopper->push(std::shared_ptr<driver::node_t>(fresh));
       node = std::move(fresh);
     }
@@ -130,6 +140,8 @@ bool runner_t::close_regard(const node_ptr& node) {
   iface->look_at(*ended, centre.x, unset, centre.z, unset);
   return true;
 }
+
+bool runner_t::recording() const { return dynamic_cast<Interface::recording_view_t*>(iface) != nullptr; }
 
 void runner_t::record(const std::string& kind, const std::vector<std::int32_t>& serials) {
   auto* view = dynamic_cast<Interface::recording_view_t*>(iface);

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "battle/act/anchor_chain.h"
 #include "battle/stratum/grid.h"
 #include "vlib/noncopyable.h"
 
@@ -47,9 +49,11 @@ class runner_t : public velkor::noncopyable {
 
   // Appends {"order", kind, first serial, every serial} to a recording view's play log.
   void record(const std::string& kind, const std::vector<std::int32_t>& serials);
+  bool recording() const;
 
   Interface::interface_t* iface;
-  std::map<std::int32_t, node_ptr> last_nodes;
+  // Every batch makes a runner: its bookkeeping takes its entries from the chains' pool.
+  std::pmr::map<std::int32_t, node_ptr> last_nodes{anchor_pool()};
   std::shared_ptr<driver::stopper_t> step_stopper;
   std::shared_ptr<driver::stopper_t> user_stopper;
   std::uint8_t hold_used = 0;
@@ -58,7 +62,7 @@ class runner_t : public velkor::noncopyable {
   std::int32_t last_unit = 0;
   std::weak_ptr<driver::node_t> last_action;
   std::int32_t force_join = 0;
-  std::set<std::int32_t> movers;
+  std::pmr::set<std::int32_t> movers{anchor_pool()};
   std::int32_t phase = 0;
   grid_rect_t regard_rect{0, 0, 0, 0};
   std::int32_t regard_unit = 0;

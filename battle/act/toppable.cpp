@@ -5,6 +5,17 @@
 #include "scene/driver/driver.h"
 
 namespace velkor::battle::act {
+namespace {
+
+// A list of one unit, kept from one order to the next: most orders of a turn select over their
+// subject alone, and the selection only reads the list.
+const std::vector<std::int32_t>& lone_unit(std::int32_t unit) {
+  static thread_local std::vector<std::int32_t> units(1);
+  units[0] = unit;
+  return units;
+}
+
+}  // namespace
 
 void toppable_t::play(runner_t& player) {
   if (!has_work()) return;
@@ -18,7 +29,7 @@ void toppable_t::play(runner_t& player) {
       units.push_back(subject);
       subject = 0;
     }
-    const std::vector<std::int32_t> selected = units.empty() ? std::vector<std::int32_t>{subject} : units;
+    const std::vector<std::int32_t>& selected = units.empty() ? lone_unit(subject) : units;
     if (barrier && has_units) {
       auto counter = driver::make_token();
       previous = view.wait_watch(view.second_driver(), std::weak_ptr<void>(counter));
@@ -42,7 +53,7 @@ void toppable_t::play(runner_t& player) {
 }
 
 toppable_t::node_ptr toppable_t::execute(Interface::interface_t*, driver::has_push_t& previous) {
-  runner->record(kind(), serials());
+  if (runner->recording()) runner->record(kind(), serials());
   return node_of(previous);
 }
 

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <set>
 #include <string>
@@ -227,7 +228,11 @@ class interface_t {
   virtual command_t se_speak(where_t& where, std::shared_ptr<std::vector<sound::voice_t>> cues,
                              follow_ups_t follow_ups) = 0;
   command_t se_speak(where_t& where, std::vector<sound::voice_t> cues, follow_ups_t follow_ups) {
-    return se_speak(where, std::make_shared<std::vector<sound::voice_t>>(std::move(cues)), std::move(follow_ups));
+    using cue_list_t = std::vector<sound::voice_t>;
+    return se_speak(where,
+                    std::allocate_shared<cue_list_t>(std::pmr::polymorphic_allocator<cue_list_t>(driver::node_pool()),
+                                                     std::move(cues)),
+                    std::move(follow_ups));
   }
   // The object lives as long as the unit's actor.
   virtual command_t attach(where_t& where, std::int32_t serial, std::shared_ptr<const void> object) = 0;

@@ -26,12 +26,12 @@ std::shared_ptr<actor_init_t> creation_record(const battle::system_t* system, st
 interface_t::command_t view_facade_t::add_actor(where_t& where, std::int32_t serial) {
   std::shared_ptr<actor_init_t> record = creation_record(view->display, serial);
   implement_t* state = view;
-  return where.push(std::make_shared<callback_t>(view, [state, record] { state->add_actor(record); }));
+  return where.push(make_moment(view, [state, record] { state->add_actor(record); }));
 }
 
 interface_t::command_t view_facade_t::erase_actor(where_t& where, std::int32_t serial) {
   implement_t* state = view;
-  return where.push(std::make_shared<callback_t>(view, [state, serial] { state->erase_actor(serial); }));
+  return where.push(make_moment(view, [state, serial] { state->erase_actor(serial); }));
 }
 
 double view_facade_t::anime_time(std::int32_t serial, const char* motion) {

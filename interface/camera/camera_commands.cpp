@@ -22,8 +22,9 @@ std::shared_ptr<render_state_t> shared_render_state(const implement_t& view) {
   return std::shared_ptr<render_state_t>(scene, &scene->render_state);
 }
 
-interface_t::command_t camera_callback(implement_t* view, std::function<void(render_state_t&)> move) {
-  return std::make_shared<callback_t>(view, [view, move = std::move(move)] {
+template <class Move>
+interface_t::command_t camera_callback(implement_t* view, Move move) {
+  return make_moment(view, [view, move = std::move(move)] {
     if (render_state_t* camera = view_camera(*view)) move(*camera);
   });
 }
@@ -32,21 +33,21 @@ interface_t::command_t camera_callback(implement_t* view, std::function<void(ren
 
 interface_t::command_t view_facade_t::light(std::shared_ptr<void> holder, const D3DLIGHT9& light, double fade_in,
                                             double fade_out) {
-  return std::make_shared<callback_t>(view, [view = view, holder = std::move(holder), light, fade_in, fade_out] {
+  return make_moment(view, [view = view, holder = std::move(holder), light, fade_in, fade_out] {
     if (view->core != nullptr) add_light(*view->core, shared_render_state(*view), holder, light, fade_in, fade_out);
   });
 }
 
 interface_t::command_t view_facade_t::regard(std::int32_t unit) {
-  return std::make_shared<callback_t>(view, [view = view, unit] { view->regard(unit); });
+  return make_moment(view, [view = view, unit] { view->regard(unit); });
 }
 
 interface_t::command_t view_facade_t::end_regard() {
-  return std::make_shared<callback_t>(view, [view = view] { view->regard_target.reset(); });
+  return make_moment(view, [view = view] { view->regard_target.reset(); });
 }
 
 interface_t::command_t view_facade_t::focus(std::int32_t unit) {
-  return std::make_shared<callback_t>(view, [view = view, unit] {
+  return make_moment(view, [view = view, unit] {
     if (const std::shared_ptr<actor_t> actor = view->find_actor(unit)) view->focus_actor = actor;
   });
 }

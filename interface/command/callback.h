@@ -36,6 +36,39 @@ class actor_callback_t : public moment_actor_command_t {
   std::function<void(actor_t&)> function;
 };
 
+// The same, holding the lambda they were made from as it came: every command of a turn is made
+// this way, and a lambda held in place needs no function storage of its own.
+template <class Run>
+class moment_t : public moment_command_t {
+ public:
+  moment_t(implement_t* owner, Run run) : moment_command_t(owner), run(std::move(run)) {}
+
+  void execute() override { run(); }
+
+  Run run;
+};
+
+template <class Act>
+class actor_moment_t : public moment_actor_command_t {
+ public:
+  actor_moment_t(implement_t* owner, std::int32_t unit, Act act)
+      : moment_actor_command_t(owner, unit), act_on(std::move(act)) {}
+
+  void act(actor_t& actor) override { act_on(actor); }
+
+  Act act_on;
+};
+
+template <class Run>
+std::shared_ptr<driver::node_t> make_moment(implement_t* owner, Run run) {
+  return driver::make_node<moment_t<Run>>(owner, std::move(run));
+}
+
+template <class Act>
+std::shared_ptr<driver::node_t> make_actor_moment(implement_t* owner, std::int32_t unit, Act act) {
+  return driver::make_node<actor_moment_t<Act>>(owner, unit, std::move(act));
+}
+
 class release_t : public moment_command_t {
  public:
   release_t(implement_t* owner, std::shared_ptr<void> held) : moment_command_t(owner), held(std::move(held)) {}

@@ -62,7 +62,7 @@ void face(actor_t& actor, std::int32_t direction) {
 // Pushes the wait into the view's second queue, and after it a release of `held`.
 void release_after(implement_t& view, std::shared_ptr<driver::node_t> wait, std::shared_ptr<void> held) {
   view.second->push(wait)->push(
-      std::make_shared<callback_t>(&view, [kept = std::move(held)]() mutable { kept.reset(); }));
+      make_moment(&view, [kept = std::move(held)]() mutable { kept.reset(); }));
 }
 
 }  // namespace

@@ -248,7 +248,7 @@ std::shared_ptr<driver::node_t> make_effect_command(implement_t& view, std::int3
                                                     const effect_targets_t& targets,
                                                     const point_adjuster_t& adjust_source) {
   const effectinf_t* record = find_effectinf(key);
-  if (record == nullptr) return std::make_shared<callback_t>(&view, nullptr);
+  if (record == nullptr) return driver::make_node<callback_t>(&view, nullptr);
   const std::array<double, 4> timing = effect_timing(key, source.point, nearest_target(source.point, targets.points));
 
   std::vector<battle::float_point_t> ends;

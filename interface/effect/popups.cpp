@@ -40,14 +40,14 @@ D3DXVECTOR3 raised_point(battle::float_point_t centre, float height) {
 }  // namespace
 
 std::shared_ptr<driver::node_t> make_popup(implement_t* view, const D3DXVECTOR3& position) {
-  return std::make_shared<callback_t>(view, [position] {
+  return make_moment(view, [position] {
     core::effect_inherit_guard_t inherit;
     efEffect::PlayEffectAt(kSubjectPopup, &position);
   });
 }
 
 std::shared_ptr<driver::node_t> make_popup_sound(implement_t* view, const D3DXVECTOR3& position, bool sound) {
-  return std::make_shared<callback_t>(view, [position, sound] {
+  return make_moment(view, [position, sound] {
     {
       core::effect_inherit_guard_t inherit;
       efEffect::PlayEffectAt(kLevelPopup, &position);
@@ -58,7 +58,7 @@ std::shared_ptr<driver::node_t> make_popup_sound(implement_t* view, const D3DXVE
 
 std::shared_ptr<driver::node_t> make_number_popup(implement_t* view, const D3DXVECTOR3& position, double number,
                                                   bool flag) {
-  return std::make_shared<callback_t>(view, [position, number, flag] {
+  return make_moment(view, [position, number, flag] {
     efEffect::SEffectRequest request;
     request.id = number_popup_id(number, flag);
     request.position = position;

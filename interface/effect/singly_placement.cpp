@@ -115,11 +115,11 @@ std::shared_ptr<driver::node_t> play_singly(implement_t* view, std::int32_t key,
                                             const singly_targets_t& targets, const size_provider_t& provider) {
   const singlyinf_t* record = find_singlyinf(key);
   if (record == nullptr || targets.count <= 0 || targets.areas == nullptr) {
-    return std::make_shared<callback_t>(view, nullptr);
+    return driver::make_node<callback_t>(view, nullptr);
   }
   const bool scaled = mode_of(record->relative_size, record->size) != placement_mode_t::none;
-  return std::make_shared<effect_player_t>(view, place_singly(*record, origin, targets, provider), record->effect_id,
-                                           volume_of(*record), scaled);
+  return driver::make_node<effect_player_t>(view, place_singly(*record, origin, targets, provider),
+                                            record->effect_id, volume_of(*record), scaled);
 }
 
 }  // namespace velkor::Interface

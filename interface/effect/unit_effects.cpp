@@ -26,7 +26,7 @@ std::shared_ptr<driver::node_t> play_effect(implement_t& view, std::int32_t key,
 
 std::shared_ptr<driver::node_t> flash_unit(implement_t& view, std::int32_t key, std::int32_t unit) {
   implement_t* owner = &view;
-  return std::make_shared<callback_t>(owner, [owner, key, unit] {
+  return make_moment(owner, [owner, key, unit] {
     const singlyinf_t* record = find_singlyinf(key);
     if (record == nullptr || record->effect_id == kSpecialEffect) return;
     const action_informer_t* informer = owner->find_informer(unit);

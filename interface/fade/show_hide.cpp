@@ -18,12 +18,12 @@ void push_hide(actor_t& actor, const hide_request_t& request) {
 }
 
 std::shared_ptr<driver::node_t> make_show(implement_t* view, std::int32_t unit, show_request_t request) {
-  return std::make_shared<actor_callback_t>(
+  return make_actor_moment(
       view, unit, [request = std::move(request)](actor_t& actor) { push_show(actor, request); });
 }
 
 std::shared_ptr<driver::node_t> make_hide(implement_t* view, std::int32_t unit, hide_request_t request) {
-  return std::make_shared<actor_callback_t>(
+  return make_actor_moment(
       view, unit, [request = std::move(request)](actor_t& actor) { push_hide(actor, request); });
 }
 

@@ -14,7 +14,8 @@ void cockpit_t::add_log_line(std::int32_t key_low, std::int32_t key_high, const 
   if (trimmed.empty() && pin.expired()) return;
   basic_string_t<char> interned;
   if (!trimmed.empty()) {
-    interned = *text_table.emplace(trimmed).first;
+    // insert looks the text up before it makes a node; emplace would make one for every line.
+    interned = *text_table.insert(trimmed).first;
     const std::uint64_t key =
         static_cast<std::uint64_t>(static_cast<std::uint32_t>(key_low)) |
         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(key_high)) << 32);

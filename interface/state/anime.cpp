@@ -4,6 +4,7 @@
 #include "interface/actor/motion_table.h"
 #include "puppet/puppet.h"
 #include "scene/core/core.h"
+#include "scene/driver/driver.h"
 #include "scene/holder/holders.h"
 
 namespace velkor::Interface {
@@ -16,8 +17,10 @@ void keep_only(actor_t& actor, const std::shared_ptr<const void>& keep) {
 
 // The motion lasts until the watched object goes; the watcher then lets it go and leaves.
 void hold_while(core::core_t& core, const std::weak_ptr<const void>& watch, std::shared_ptr<void> motion) {
-  auto watcher =
-      std::make_shared<general::watcher_1_t>(std::weak_ptr<void>(std::const_pointer_cast<void>(watch.lock())));
+  // Every watched motion makes one: it takes its block from the driver's pool, as the commands do.
+  auto watcher = std::allocate_shared<general::watcher_1_t>(
+      std::pmr::polymorphic_allocator<general::watcher_1_t>(driver::node_pool()),
+      std::weak_ptr<void>(std::const_pointer_cast<void>(watch.lock())));
   watcher->held.push_back(std::move(motion));
   core.advancers->insert(std::static_pointer_cast<advancer::node_t>(watcher));
   core.owned->attach(watcher);

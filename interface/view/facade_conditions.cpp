@@ -10,7 +10,7 @@ namespace velkor::Interface {
 
 interface_t::command_t view_facade_t::conditions(where_t& where, std::int32_t serial, const std::vector<std::int32_t>&,
                                                  const std::vector<std::int32_t>& passive_ids) {
-  return where.push(driver::make_node<actor_callback_t>(view, serial, [image_ids = passive_ids](actor_t& actor) {
+  return where.push(make_actor_moment(view, serial, [image_ids = passive_ids](actor_t& actor) {
     set_conditions(actor, image_ids, {}, actor_aura_switch());
   }));
 }

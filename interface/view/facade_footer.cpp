@@ -38,7 +38,7 @@ std::optional<footer_source_t> footer_source(const battle::system_t* system, std
 interface_t::command_t view_facade_t::footer_text(where_t& where, std::int32_t serial) {
   std::optional<footer_source_t> source = footer_source(view->display, serial);
   if (!source) return finished_dummy(where);
-  return where.push(driver::make_node<actor_callback_t>(view, serial, [shown = std::move(*source)](actor_t& actor) {
+  return where.push(make_actor_moment(view, serial, [shown = std::move(*source)](actor_t& actor) {
     Interface::footer(actor, shown.text, 0, shown.max_hp, shown.hp);
   }));
 }
@@ -65,7 +65,7 @@ interface_t::command_t view_facade_t::footer(where_t& where, std::int32_t serial
 interface_t::command_t view_facade_t::npc_status_command(where_t& where, std::int32_t serial, bool aura, double hp,
                                                          double max_hp) {
   return where.push(
-      driver::make_node<actor_callback_t>(view, serial, [core = view->core, aura, hp, max_hp](actor_t& actor) {
+      make_actor_moment(view, serial, [core = view->core, aura, hp, max_hp](actor_t& actor) {
         if (!aura) set_aura(actor, core, {kStatusAuraKind, 1.0f, 1.0f}, false);
         Interface::footer_hp(actor, aura ? 1 : 0, max_hp, hp);
       }));

@@ -57,10 +57,6 @@ void view_facade_t::write_log_history(std::ostream& stream) {
   Interface::write_log_history(stream, *view->cockpit_ptr);
 }
 
-interface_t::command_t view_facade_t::hud_moment(where_t& where, std::function<void(cockpit_t&)> run) {
-  return view_moment(where, [view = view, run = std::move(run)] { run(*view->cockpit_ptr); });
-}
-
 interface_t::command_t view_facade_t::log(where_t& where, std::int32_t key_low, std::int32_t key_high,
                                           const basic_string_t<char>& text) {
   return log_unless(where, key_low, key_high, text, {}, nullptr);

@@ -1,5 +1,7 @@
 // The plain moment commands: releases, calls, sounds, script events, fast-forward blocks and the
 // reset of every actor's move carry.
+#include <string>
+
 #include "battle_records/battle_links.h"
 #include "device/sound/sound_play.h"
 #include "interface/command/callback.h"
@@ -48,20 +50,20 @@ interface_t::command_t view_facade_t::block_boost(std::shared_ptr<void> object) 
 }
 
 interface_t::command_t view_facade_t::block_boost(bool skip, std::shared_ptr<void> object) {
-  return driver::make_node<callback_t>(view, [core = view->core, skip, watched = std::weak_ptr<void>(object)] {
+  return make_moment(view, [core = view->core, skip, watched = std::weak_ptr<void>(object)] {
     if (!skip) core->state->add_boost_blocker(watched);
   });
 }
 
 interface_t::command_t view_facade_t::observe(where_t& where, std::weak_ptr<void> handle) {
-  return where.push(driver::make_node<callback_t>(view, [core = view->core, handle = std::move(handle)] {
+  return where.push(make_moment(view, [core = view->core, handle = std::move(handle)] {
     if (!battle_skip_always()) core->state->add_boost_blocker(handle);
   }));
 }
 
 interface_t::command_t view_facade_t::script_event(const basic_string_t<char>& name, std::function<void()> before,
                                                    std::function<void()> on_end) {
-  return driver::make_node<callback_t>(
+  return make_moment(
       view, [queue = view->script_events, name, before = std::move(before), on_end = std::move(on_end)] {
         if (queue != nullptr) queue->steps.push_back({basic_string_t<char>(), name, before, on_end});
       });
@@ -71,16 +73,19 @@ interface_t::command_t view_facade_t::call(std::function<void()> function) {
   return driver::make_node<callback_t>(view, std::move(function));
 }
 
+// Cue names are short: held as a standard string, a name fits the command itself.
 interface_t::command_t view_facade_t::play_sound(const basic_string_t<char>& name, float volume) {
-  return driver::make_node<callback_t>(view, [name, volume] { play_once(name.c_str(), volume); });
+  return play_sound(name.c_str(), volume);
 }
 
 interface_t::command_t view_facade_t::play_sound(const char* name, float volume) {
-  return play_sound(basic_string_t<char>(name != nullptr ? name : ""), volume);
+  return make_moment(view, [name = std::string(name != nullptr ? name : ""), volume] {
+    play_once(name.c_str(), volume);
+  });
 }
 
 interface_t::command_t view_facade_t::reset_move_carry() {
-  return driver::make_node<callback_t>(view, [owner = view] {
+  return make_moment(view, [owner = view] {
     for (auto& [unit, actor] : owner->actors) {
       if (actor) actor->run_time = 0.0;
     }

@@ -1,5 +1,8 @@
 // The facade's actor state commands: actors made from a record, kept objects, footers, timed
 // alpha, idle motions, markers, show and hide requests, turns, motions and faces.
+#include <string>
+#include <unordered_map>
+
 #include "interface/actor/motion_table.h"
 #include "interface/command/callback.h"
 #include "interface/fade/timed_alpha.h"
@@ -11,6 +14,18 @@
 #include "interface/view/view_facade.h"
 
 namespace velkor::Interface {
+namespace {
+
+// Motion names come from the figures' tables, a bounded set: each is made into a counted string
+// once, and every later command of that motion shares it.
+const velkor::string_t& shared_motion_name(const std::string& name) {
+  static thread_local std::unordered_map<std::string, velkor::string_t> names;
+  auto found = names.find(name);
+  if (found == names.end()) found = names.emplace(name, velkor::string_t(name.c_str())).first;
+  return found->second;
+}
+
+}  // namespace
 
 interface_t::command_t view_facade_t::add_actor(where_t& where, std::shared_ptr<actor_init_t> init) {
   return view_moment(where, [view = view, init = std::move(init)] { view->add_actor(init); });
@@ -62,7 +77,7 @@ interface_t::command_t view_facade_t::anime(where_t& where, std::int32_t serial,
                                             std::shared_ptr<const void> keep, std::int32_t first, std::int32_t second,
                                             double length) {
   return actor_moment(where, serial,
-                      [name = velkor::string_t(name.c_str()), flag, keep = std::move(keep), first, second,
+                      [name = shared_motion_name(name), flag, keep = std::move(keep), first, second,
                        length](actor_t& actor) { play_motion_named(actor, name, flag, keep, first, second, length); });
 }
 

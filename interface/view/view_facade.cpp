@@ -26,16 +26,3 @@ void view_facade_t::attach(std::int32_t serial, std::shared_ptr<void> record) {
 }
 
 }  // namespace velkor::Interface
-
-namespace velkor::Interface {
-
-interface_t::command_t view_facade_t::actor_moment(where_t& where, std::int32_t serial,
-                                                   std::function<void(actor_t&)> act) {
-  return where.push(driver::make_node<actor_callback_t>(view, serial, std::move(act)));
-}
-
-interface_t::command_t view_facade_t::view_moment(where_t& where, std::function<void()> run) {
-  return where.push(driver::make_node<callback_t>(view, std::move(run)));
-}
-
-}  // namespace velkor::Interface

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/core/view.h"
+#include "interface/command/callback.h"
 #include "interface/view/implement.h"
 #include "vlib/text/basic_string.h"
 
@@ -303,11 +304,20 @@ class view_facade_t : public interface_t {
   // A command that finishes as soon as `where` reaches it.
   command_t finished_dummy(where_t& where);
   // A moment command that runs `act` on the unit's actor when reached.
-  command_t actor_moment(where_t& where, std::int32_t serial, std::function<void(actor_t&)> act);
+  template <class Act>
+  command_t actor_moment(where_t& where, std::int32_t serial, Act act) {
+    return where.push(make_actor_moment(view, serial, std::move(act)));
+  }
   // A moment command that runs `run` when reached.
-  command_t view_moment(where_t& where, std::function<void()> run);
+  template <class Run>
+  command_t view_moment(where_t& where, Run run) {
+    return where.push(make_moment(view, std::move(run)));
+  }
   // A moment command that runs `run` on the cockpit when reached.
-  command_t hud_moment(where_t& where, std::function<void(cockpit_t&)> run);
+  template <class Run>
+  command_t hud_moment(where_t& where, Run run) {
+    return view_moment(where, [view = view, run = std::move(run)] { run(*view->cockpit_ptr); });
+  }
 };
 
 }  // namespace velkor::Interface

@@ -11,7 +11,7 @@ namespace velkor::Interface {
 bool view_facade_t::is_hidden(std::int32_t serial) { return Interface::is_hidden(*view, serial); }
 
 interface_t::command_t view_facade_t::hide(where_t& where, std::int32_t serial, bool hidden) {
-  return where.push(driver::make_node<actor_callback_t>(
+  return where.push(make_actor_moment(
       view, serial, [hidden](actor_t& actor) { set_plainly_hidden(actor, hidden); }));
 }
 

@@ -10,7 +10,7 @@
 namespace velkor::Interface {
 
 interface_t::command_t view_facade_t::marker(where_t& where, const std::vector<std::int32_t>& serials) {
-  return where.push(driver::make_node<callback_t>(
+  return where.push(make_moment(
       view, [view = view, units = std::set<std::int32_t>(serials.begin(), serials.end())] {
         mark_in_sight(*view, units);
       }));

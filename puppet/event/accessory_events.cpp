@@ -19,7 +19,7 @@ void show_accessory_t::fire(puppet_t* /*handle*/, implement_t& puppet) const {
     if (i >= accessory_count) continue;
     if (store->handles.size() <= i) store->handles.resize(std::size_t{i} + 1);
     std::shared_ptr<std::int32_t>& handle = store->handles[i];
-    if (!handle) handle = std::make_shared<std::int32_t>(1);
+    if (!handle) handle = make_pooled<std::int32_t>(1);
     if (const std::shared_ptr<implement_t::accessory_t>& accessory = (*puppet.accessories)[i]) {
       accessory->drop_released_show_requests();
       accessory->show_requests.push_back(handle);

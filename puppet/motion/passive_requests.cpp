@@ -24,13 +24,15 @@ constexpr std::int32_t stand_priority = basic_priority + 1;
 // Equal priorities keep their queue order, so the newest of them comes first.
 void sort_by_priority(passive_queue_t& queue) {
   std::erase_if(queue, [](const std::weak_ptr<passive_t>& request) { return request.expired(); });
-  std::vector<std::weak_ptr<passive_t>> buffer;
+  // Every new request sorts the queue: the buffer is kept from one sort to the next.
+  static thread_local std::vector<std::weak_ptr<passive_t>> buffer;
   velkor::buffered_stable_sort_with(queue.begin(), queue.end(), buffer,
                                     [](const std::weak_ptr<passive_t>& a, const std::weak_ptr<passive_t>& b) {
                                       const auto first = a.lock();
                                       const auto second = b.lock();
                                       return first && second && first->priority > second->priority;
                                     });
+  buffer.clear();
 }
 
 bool same_request(const passive_t& request, bool random_start, std::int32_t priority, const velkor::string_t& name) {
@@ -64,7 +66,7 @@ std::shared_ptr<implement_t::passive_t> implement_t::add_passive(const velkor::s
       if (held && same_request(*held, random_start, priority, name)) return held;
     }
   }
-  auto request = std::make_shared<passive_t>();
+  auto request = make_pooled<passive_t>();
   request->name = name;
   request->face = face;
   request->face_hold = face_hold;

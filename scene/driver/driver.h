@@ -103,6 +103,7 @@ class stopper_t : public node_t, public has_on_drive_t {
   stopper_t() = default;
   explicit stopper_t(std::vector<std::weak_ptr<void>> objects)
       : watched(std::make_move_iterator(objects.begin()), std::make_move_iterator(objects.end()), node_pool()) {}
+  explicit stopper_t(std::weak_ptr<void> object) { watched.push_back(std::move(object)); }
 
   void on_drive() override;
   bool on_frame() override;

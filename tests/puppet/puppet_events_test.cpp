@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <memory_resource>
 #include <utility>
 #include <vector>
 
@@ -49,7 +50,7 @@ class PuppetEvents : public ::testing::Test {
     (*puppet->accessories)[2] = std::make_shared<implement_t::accessory_t>();
   }
   implement_t::accessory_t& accessory(std::size_t slot) { return *(*puppet->accessories)[slot]; }
-  std::vector<std::shared_ptr<std::int32_t>>& store_handles() { return puppet->player->store->handles; }
+  std::pmr::vector<std::shared_ptr<std::int32_t>>& store_handles() { return puppet->player->store->handles; }
 
   implement_t::anime_inf_t no_motion;
   implement_t::table_entry_t entry;

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <set>
 
 #include "battle/act/action.h"
+#include "battle/act/anchor_chain.h"
 #include "battle/act/runner.h"
 #include "battle/act/timing.h"
 #include "battle/core/view.h"
@@ -130,7 +132,8 @@ class reactions_t {
   double window_;
   std::shared_ptr<int> owner_;
   std::shared_ptr<int> holder_ = driver::make_token();
-  std::map<double, std::shared_ptr<int>> hurt_handles_;
+  // Every hit makes these: they take their entries from the chains' pool.
+  std::pmr::map<double, std::shared_ptr<int>> hurt_handles_{anchor_pool()};
 };
 
 }  // namespace

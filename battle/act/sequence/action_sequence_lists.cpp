@@ -1,6 +1,8 @@
+#include <memory_resource>
 #include <set>
 
 #include "battle/act/action.h"
+#include "battle/act/anchor_chain.h"
 #include "battle/act/sequence/action_sequence_steps.h"
 #include "battle/act/runner.h"
 #include "battle/core/view.h"
@@ -60,10 +62,11 @@ void list_subjects_and_fates(action_t& action) {
       action.marked_subjects.push_back(&subject);
   }
   action.fates.reserve(action.subjects.size() + 1);
-  std::set<std::int32_t> follow_ups;
+  // Every action makes these: they take their entries from the chains' pool.
+  std::pmr::set<std::int32_t> follow_ups{anchor_pool()};
   for (const subject_t& subject : action.subjects)
     for_each_follow_up(subject, [&](const pre_unit_t& pileup) { follow_ups.insert(pileup.unit); });
-  std::set<std::int32_t> recorded;
+  std::pmr::set<std::int32_t> recorded{anchor_pool()};
   if (action.user.gone != 0) recorded.insert(action.user.serial);
   for (const subject_t& subject : action.subjects) {
     if (subject.gone == 0 && subject.fate <= 0) continue;

@@ -8,6 +8,7 @@
 #include "battle/act/motion/motion.h"
 #include "battle/act/timing.h"
 #include "battle/stratum/grid.h"
+#include "scene/driver/driver.h"
 
 namespace velkor::info {
 struct unitinf_t;
@@ -27,7 +28,7 @@ struct sequence_t {
   anchor_pair_t chains;
   const motion_map_t& motions;
   // Keys the user's show request, watched by the closing waits, released at moment 8.
-  std::shared_ptr<int> token = std::make_shared<int>(0);
+  std::shared_ptr<int> token = driver::make_token();
 
   const motion_t* base_motion = nullptr;
   bool is_object_motion = false;

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "effect/effect.h"
 #include "effect/effect_globals.h"
+#include "interface/actor/motion_table.h"
 #include "interface/aura/aura.h"
 #include "interface/aura/aura_pre_roll.h"
 #include "interface/footer/footer_lists.h"
@@ -18,6 +20,7 @@
 #include "scene/core/core.h"
 #include "scene/holder/holders.h"
 #include "tests/interface/state/state_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -199,6 +202,33 @@ TEST_F(StateCommands, ThePreRollGivesAttachedEffectsNoTimeAndAdvancesAuras) {
   velkor::Interface::aura_pre_roll_list().clear();
   efEffect::EffectUpdateMask = mask;
   efEffect::EffectInheritFlag = inherit;
+}
+
+// Every action of a turn asks its units' figures for motions, by kind and by name, and shows
+// their footers: once a turn's worth has been asked, the next asks the heap for nothing.
+TEST_F(StateCommands, AWarmTurnOfMotionAndFooterCommandsAllocatesNothing) {
+  const auto actor = AddToFacade(5);
+  auto keep = std::make_shared<int>(2);
+  const velkor::string_t run = velkor::Interface::motion_of(kRunKind).name;
+  const auto turn = [&] {
+    facade_->anime(Queue(), 5, kRunKind, std::weak_ptr<const void>(), false, keep);
+    facade_->anime_timed(Queue(), 5, kRunKind, 0.5);
+    facade_->footer_hp(Queue(), 5, 0, 10.0, 4.0);
+    facade_->anime(Queue(), 77, kRunKind, std::weak_ptr<const void>(), false, keep);
+    facade_->anime(Queue(), 5, std::string("ATTACK"), false, keep, 0, 0, 0.0);
+    // What a watched motion by kind asks of the figure.
+    auto passive = actor->puppet->add_passive(run, static_cast<std::int32_t>(kRunKind), false, true, 0, 0);
+    Frame();
+    passive.reset();
+    Frame();
+  };
+  turn();
+  turn();
+  const test_support::AllocationCount allocations;
+  for (int i = 0; i < 3; ++i) turn();
+  EXPECT_EQ(allocations.count(), 0);
+  ASSERT_EQ(actor->motions.size(), 1u);
+  EXPECT_EQ(actor->motions[0], keep);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "battle_records/battle_links.h"
 #include "tests/interface/view/view_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -96,6 +97,24 @@ TEST_F(ViewPlainCommandTest, CallsRunTheirFunctionOnceAndEmptyOnesNothing) {
   facade().second_driver().push(facade().call(nullptr));
   facade().callback(facade().second_driver(), "named", 5, {1.0}, [&] { ++calls; });
   EXPECT_EQ(calls, 2);
+}
+
+// Every action of a turn plays sounds, speaks and moves the camera through such commands: once a
+// turn's worth has run, the next asks the heap for nothing.
+TEST_F(ViewPlainCommandTest, AWarmTurnOfPlainCommandsAllocatesNothing) {
+  velkor::driver::container_t& queue = facade().second_driver();
+  const auto turn = [&] {
+    // Silent: what a sound that plays asks of the file layer is not the commands'.
+    facade().play_sound(queue, std::string("se076"), 0.0f);
+    facade().se_speak(queue, std::shared_ptr<std::vector<velkor::sound::voice_t>>(), {});
+    facade().look_at(queue, 1.0f, 2.0f, 3.0f, 0.5f);
+    frame(0.02);
+  };
+  turn();
+  turn();
+  const test_support::AllocationCount allocations;
+  for (int i = 0; i < 3; ++i) turn();
+  EXPECT_EQ(allocations.count(), 0);
 }
 
 }  // namespace
