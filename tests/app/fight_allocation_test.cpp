@@ -80,9 +80,10 @@ constexpr long kMostPerTurn = 12000;
 // allocates nothing now that the commands starting in it take pooled storage; a little margin.
 constexpr long kMostInTheMedianFrame = 2;
 // A turn that meets nothing for the first time, the lower middle one of the counted turns (the
-// first effects, the first draw of a pop-up and the defeat fall in three of them): 250 to 700,
-// the battle's own rules and orders.
-constexpr long kMostInTheMiddleTurn = 900;
+// first effects, the first draw of a pop-up and the defeat fall in three of them): 60 to 250,
+// mostly the battle's own rules and orders (a use's actions and target records, its log lines'
+// text, a sword's trail) and, under the address sanitizer, effects taken from the heap one by one.
+constexpr long kMostInTheMiddleTurn = 400;
 
 struct Counted {
   long frames = 0;
