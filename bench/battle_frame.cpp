@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -41,6 +42,7 @@
 #include "effect/dispatch/dispatch_effect.h"
 #include "effect/dispatch/effect_arm_table.h"
 #include "effect/effect_list.h"
+#include "effect/held_effect.h"
 #include "effect/library/library_arms.h"
 #include "interface/view/install_view.h"
 #include "battle/core/lifecycle.h"
@@ -82,6 +84,8 @@ constexpr int kMeasuredFrames = 600;
 // skill, the spike snare, the tunnel rat's critical hit and cut-in, the imp's and the sage's spells.
 constexpr std::int32_t kSpellIds[] = {13, 264, 445, 388, 194, 469, 508, 557, 211, 212, 88, 425, 424, 345};
 constexpr std::int32_t kCutIn = 557;
+// Held effects standing at once, each for some 10 s of the frames.
+constexpr std::size_t kHeldEffects = 4;
 
 int LiveEffects() {
   int live = 0;
@@ -294,7 +298,16 @@ class BattleFrame {
     request.target = D3DXVECTOR3(at.x + 4.0f, at.y + 1.0f, at.z + 4.0f);
     request.direction.x = 0.7f * static_cast<float>(turn % 9);
     request.scale = 1.0f;
-    efEffect::DispatchEffect(&request, efEffect::EffectArms());
+    Hold(efEffect::DispatchEffect(&request, efEffect::EffectArms()));
+  }
+
+  // An effect handed back (the snare's marker, which never ends by itself) is listed and held as
+  // the game's resident auras hold theirs, and let go when a later one takes its place: a floor's
+  // few traps come and go. Dropped, it would be neither drawn nor deleted.
+  void Hold(efEffect::CEffect* returned) {
+    if (returned == nullptr) return;
+    if ((returned->flags & efEffect::kEffectListed) == 0) returned->Register(efEffect::kRegisterInsert);
+    held_[next_held_++ % held_.size()].Hold(returned);
   }
 
   IDirect3DDevice9Ex* device_;
@@ -304,6 +317,8 @@ class BattleFrame {
   std::size_t next_unit_ = 0;
   std::size_t next_spell_ = 0;
   int frame_ = 0;
+  std::array<efEffect::CHeldEffect, kHeldEffects> held_;
+  std::size_t next_held_ = 0;
 };
 
 void BM_BattleFrame(benchmark::State& state) {
