@@ -24,20 +24,9 @@ class callback_t : public moment_command_t {
   std::function<void()> function;
 };
 
-class actor_callback_t : public moment_actor_command_t {
- public:
-  actor_callback_t(implement_t* owner, std::int32_t unit, std::function<void(actor_t&)> function)
-      : moment_actor_command_t(owner, unit), function(std::move(function)) {}
-
-  void act(actor_t& actor) override {
-    if (function) function(actor);
-  }
-
-  std::function<void(actor_t&)> function;
-};
-
-// The same, holding the lambda they were made from as it came: every command of a turn is made
-// this way, and a lambda held in place needs no function storage of its own.
+// The same holding the lambda they were made from as it came, on their own or with a unit's actor:
+// every command of a turn is made this way, and a lambda held in place needs no function storage
+// of its own.
 template <class Run>
 class moment_t : public moment_command_t {
  public:

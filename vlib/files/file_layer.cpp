@@ -66,17 +66,6 @@ std::wstring build_root(int index) {
   return {};
 }
 
-// AnsiToWide into storage the caller keeps: code page 932 keeps the ASCII range as it is, and
-// paths are nearly always ASCII.
-void WidenPath(std::string_view path, std::wstring& out) {
-  if (std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    out.resize(path.size());  // assign from narrow characters would build a temporary string
-    std::copy(path.begin(), path.end(), out.begin());
-  } else {
-    out = AnsiToWide(path);
-  }
-}
-
 bool is_relative(const wchar_t* path) { return path[0] != L'/'; }
 bool is_network_path(const wchar_t* path) { return path[0] == L'\\' && path[1] == L'\\'; }
 
@@ -239,7 +228,7 @@ bool FindFileInfo(const char* path, FileFindDataA* info, int* in_archive) {
   if (!path) return false;
   thread_local std::wstring wide_path;
   thread_local FileFindData wide;
-  WidenPath(path, wide_path);
+  AnsiToWide(path, wide_path);
   if (!FindFileInfoW(wide_path.c_str(), info ? &wide : nullptr, in_archive)) return false;
   if (info) {
     // A relative request gets a relative name: the program folder may not survive code page 932.
@@ -292,7 +281,7 @@ void* LoadWholeFile(const wchar_t* path, uint32_t* size_out, uint32_t max_size) 
 void* LoadWholeFile(const char* path, uint32_t* size_out, uint32_t max_size) {
   if (!path) return LoadWholeFile(static_cast<const wchar_t*>(nullptr), size_out, max_size);
   thread_local std::wstring wide;
-  WidenPath(path, wide);
+  AnsiToWide(path, wide);
   return LoadWholeFile(wide.c_str(), size_out, max_size);
 }
 

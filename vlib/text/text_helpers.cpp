@@ -75,11 +75,19 @@ constexpr FontAdjust kFontAdjusts[] = {
 // by a trail byte stands alone, so the next byte may still begin a character.
 std::wstring AnsiToWide(std::string_view text) {
   std::wstring wide;
+  AnsiToWide(text, wide);
+  return wide;
+}
+
+void AnsiToWide(std::string_view text, std::wstring& wide) {
   // Code page 932 keeps the ASCII range as it is; paths are nearly always ASCII, and a
   // converter costs more to open than such a path to copy.
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return std::wstring(text.begin(), text.end());
-  if (cp::to_wide(text, cp::kAnsi, wide)) return wide;
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    wide.resize(text.size());  // assigning narrow characters would build a temporary string
+    std::copy(text.begin(), text.end(), wide.begin());
+    return;
+  }
+  if (cp::to_wide(text, cp::kAnsi, wide)) return;
   wide.clear();
   std::wstring one;
   for (size_t i = 0; i < text.size();) {
@@ -93,7 +101,6 @@ std::wstring AnsiToWide(std::string_view text) {
       wide += kWideDefaultChar;
     i += length;
   }
-  return wide;
 }
 
 std::string WideToAnsi(std::wstring_view text) {

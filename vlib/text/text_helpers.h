@@ -8,6 +8,8 @@
 // Conversions in the system ANSI code page (932) that, like the system's own, never fail:
 // characters the code page lacks become '?', bytes that form no character become U+30FB.
 std::wstring AnsiToWide(std::string_view text);
+// The same into `wide`, whose storage is kept.
+void AnsiToWide(std::string_view text, std::wstring& wide);
 std::string WideToAnsi(std::wstring_view text);
 
 // Text is given as pointer and length; -1 means up to the terminating zero, and a null

@@ -12,7 +12,6 @@
 
 namespace {
 
-using velkor::Interface::actor_callback_t;
 using velkor::Interface::actor_t;
 using velkor::Interface::callback_t;
 using velkor::Interface::implement_t;
@@ -94,7 +93,7 @@ TEST_F(CommandTest, FinishActsOnce) {
 
 TEST_F(CommandTest, AnActorCallbackForAUnitWithoutActorFinishesWithoutCalling) {
   bool called = false;
-  auto command = std::make_shared<actor_callback_t>(&view(), 0x20000005, [&](actor_t&) { called = true; });
+  auto command = velkor::Interface::make_actor_moment(&view(), 0x20000005, [&](actor_t&) { called = true; });
   facade().first_driver().push(command);
   EXPECT_FALSE(called);
   EXPECT_TRUE(command->finished);
