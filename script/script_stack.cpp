@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "lua/fpu_precision.h"
@@ -14,6 +15,33 @@
 #include "vlib/files/resource_names.h"
 
 namespace {
+
+// The lists of a label check's call, kept for the next check: a battle asks at each death. A
+// check made from inside the call finds them taken and makes its own; the longer are kept.
+struct LabelCallLists {
+  std::vector<ScriptValue> arguments;
+  std::vector<ScriptValue> results;
+};
+
+class LentLabelCallLists {
+ public:
+  LentLabelCallLists() : lists_(std::move(Kept())) {}
+  ~LentLabelCallLists() {
+    if (lists_.results.capacity() >= Kept().results.capacity()) Kept() = std::move(lists_);
+  }
+  LentLabelCallLists(const LentLabelCallLists&) = delete;
+  LentLabelCallLists& operator=(const LentLabelCallLists&) = delete;
+
+  LabelCallLists* operator->() { return &lists_; }
+
+ private:
+  static LabelCallLists& Kept() {
+    thread_local LabelCallLists kept;
+    return kept;
+  }
+
+  LabelCallLists lists_;
+};
 
 std::string ProtocolName(const char* format, const std::string& ident) {
   char buffer[256];
@@ -256,14 +284,20 @@ bool IsScriptLabel(const char* name, const char* label) {
   }
   char exist[256];
   std::snprintf(exist, sizeof exist, "_%s_exist_", ident->c_str());
-  std::vector<ScriptValue> arguments{ScriptValue::String(label ? label : "")};
-  std::vector<ScriptValue> results;
+  LentLabelCallLists lists;
+  lists->arguments.resize(1);
+  ScriptValue& argument = lists->arguments[0];
+  argument.kind = kScriptString;
+  argument.payload = {};
+  argument.text.assign(label ? label : "");
+  lists->results.clear();
   ScriptCallRequest request;
   request.name = exist;
-  request.arguments = &arguments;
-  request.results = &results;
+  request.arguments = &lists->arguments;
+  request.results = &lists->results;
   request.result_count = 1;
   if (!CallLuaFunction(request)) return false;
+  const std::vector<ScriptValue>& results = lists->results;
   return !results.empty() && results[0].kind == kScriptBoolean && results[0].payload.boolean;
 }
 

@@ -1,5 +1,6 @@
 #include "widget/image_text.h"
 
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -94,13 +95,26 @@ void image_text_t::rebuild_glyphs() {
 }
 
 // The geometry and colour passes that follow a rebuild set the position, scale, colour and
-// opacity of every glyph, so a kept box serves as a new one would.
+// opacity of every glyph, so a kept box serves as a new one would. A digit the text never showed
+// takes a kept box of another picture in the same file (a font's digits share one), whose texture
+// stays held while the box changes pictures, so nothing is made or loaded.
 std::shared_ptr<image_box_t> image_text_t::box_for(int32_t image_id, const imageinf_t* record) {
-  for (size_t i = 0; i < spare_boxes_.size(); ++i) {
-    if (spare_boxes_[i].image_id != image_id || spare_boxes_[i].record != record) continue;
+  const auto take = [this](size_t i) {
     std::shared_ptr<image_box_t> box = std::move(spare_boxes_[i].box);
     spare_boxes_[i] = std::move(spare_boxes_.back());
     spare_boxes_.pop_back();
+    return box;
+  };
+  for (size_t i = 0; i < spare_boxes_.size(); ++i) {
+    if (spare_boxes_[i].image_id == image_id && spare_boxes_[i].record == record) return take(i);
+  }
+  for (size_t i = 0; i < spare_boxes_.size(); ++i) {
+    const imageinf_t* kept = spare_boxes_[i].record;
+    if (record == nullptr || kept == nullptr || std::strncmp(kept->name, record->name, sizeof record->name) != 0)
+      continue;
+    std::shared_ptr<image_box_t> box = take(i);
+    const std::shared_ptr<graphic::file_texture_t> held = box->texture();
+    box->set_image(record);
     return box;
   }
   return std::make_shared<image_box_t>(record, D3DXVECTOR2(0.0f, 0.0f), 1.0f, 1.0);

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "platform/win/close_watch.h"
 #include "platform/win/end_session.h"
@@ -35,8 +36,10 @@ struct SentMessage {
 struct Queue {
   std::mutex lock;
   std::condition_variable changed;
-  std::deque<MSG> posted;
-  std::deque<MSG> input;
+  // Vectors, not deques: a deque gives a block back every few messages taken and asks for one
+  // every few posted, where these lists hold a handful at a time and keep their room.
+  std::vector<MSG> posted;
+  std::vector<MSG> input;
   std::deque<SentMessage*> sent;
   bool quit_pending = false;
   int quit_code = 0;
@@ -71,7 +74,7 @@ bool Matches(const MSG& message, HWND filter, UINT first, UINT last) {
   return (!filter || message.hwnd == filter) && InRange(message.message, first, last);
 }
 
-bool TakeFrom(std::deque<MSG>& from, HWND filter, UINT first, UINT last, bool remove, MSG* out) {
+bool TakeFrom(std::vector<MSG>& from, HWND filter, UINT first, UINT last, bool remove, MSG* out) {
   for (auto it = from.begin(); it != from.end(); ++it) {
     if (!Matches(*it, filter, first, last)) continue;
     *out = *it;

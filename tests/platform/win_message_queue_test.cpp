@@ -9,6 +9,7 @@
 #include "platform/win/system_events.h"
 #include "platform/win/timers.h"
 #include "platform/win/window.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace win = platform::win;
 using win::MSG;
@@ -98,6 +99,37 @@ TEST_F(WinMessageQueue, RetrievalOrderIsPostedQuitInputPaintTimer) {
   const std::vector<UINT> expected = {win::WM_USER + 1, win::WM_USER + 2, win::WM_QUIT,
                                       win::WM_KEYDOWN,  win::WM_PAINT,    win::WM_TIMER};
   EXPECT_EQ(order, expected);
+}
+
+// A key press a turn in a long fight: the queues keep their room, so a round of messages
+// passing through them allocates nothing once one like it has.
+TEST_F(WinMessageQueue, MessagesPassingThroughAgainAllocateNothingAndKeepTheirOrder) {
+  SDL_Event keys[2]{};
+  keys[0].type = SDL_KEYDOWN;
+  keys[1].type = SDL_KEYUP;
+  keys[0].key.keysym.scancode = keys[1].key.keysym.scancode = SDL_SCANCODE_RETURN;
+  auto round = [&] {
+    std::vector<UINT> order;
+    order.reserve(80);
+    for (int i = 0; i < 24; ++i) {
+      win::TranslateSystemEvents(keys, 2);
+      win::PostMessage(window, win::WM_USER + 1, 0, 0);
+    }
+    MSG message;
+    while (order.size() < 80 && win::PeekMessage(&message, nullptr, 0, 0, win::PM_REMOVE)) {
+      order.push_back(message.message);
+    }
+    return order;
+  };
+  const std::vector<UINT> first = round();
+  const test_support::AllocationCount count;
+  const std::vector<UINT> second = round();
+  EXPECT_EQ(count.count(), 1);  // the round's own list
+  ASSERT_EQ(first.size(), 72u);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(first[23], win::WM_USER + 1);
+  EXPECT_EQ(first[24], win::WM_KEYDOWN);
+  EXPECT_EQ(first[25], win::WM_KEYUP);
 }
 
 TEST_F(WinMessageQueue, SendOnTheOwningThreadCallsTheProcedureAtOnce) {

@@ -11,6 +11,7 @@
 #include "script/call_script.h"
 #include "script/script_process.h"
 #include "tests/script/script_test_host.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "vlib/files/resource_names.h"
 
 namespace {
@@ -231,6 +232,12 @@ TEST_F(ScriptProtocol, LabelsAreAskedOfTheNamedOrTopScript) {
   EXPECT_FALSE(IsScriptLabel(nullptr, "there"));
   EXPECT_TRUE(IsScriptLabel(Path("other").c_str(), "there"));
   EXPECT_FALSE(IsScriptLabel(Path("absent").c_str(), "there"));
+  const std::string running = Path("main");
+  const test_support::AllocationCount count;
+  EXPECT_TRUE(IsScriptLabel(nullptr, "top"));
+  EXPECT_FALSE(IsScriptLabel(nullptr, "there"));
+  EXPECT_TRUE(IsScriptLabel(running.c_str(), "top"));
+  EXPECT_EQ(count.count(), 0) << "checks of scripts on the stack asked again take the kept lists";
 }
 
 TEST_F(ScriptProtocol, EventsFollowEveryPushAndPop) {

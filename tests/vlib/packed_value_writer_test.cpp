@@ -287,6 +287,45 @@ TEST(PackedWriter, ATreeWrittenAgainAllocatesOnlyItsResult) {
   EXPECT_EQ(count.count(), 1);
 }
 
+// A save section loaded with exactly its bytes, then written again after each change of a list
+// that grows by an entry: its bytes double their room when short of it, as a vector does, so that
+// four longer trees ask the heap twice, not four times, and hold what a fresh tree would.
+TEST(PackedWriter, KeptBytesWrittenALittleLongerEachTimeGrowOnlyNowAndThen) {
+  const auto write = [](tree_array_writer_t& root, int count) {
+    for (int i = 1; i <= count; ++i) root.write_int(i);
+  };
+  {
+    tree_array_writer_t longest;  // the kept writer's own buffer reaches its size
+    write(longest, 5);
+    (void)longest.finish();
+  }
+  std::vector<std::uint8_t> loaded;
+  {
+    tree_array_writer_t root;
+    write(root, 1);
+    loaded = root.finish();
+  }
+  std::vector<std::uint8_t> section;
+  section.assign(loaded.begin(), loaded.end());
+  ASSERT_EQ(section.capacity(), section.size());
+  for (int count = 2; count <= 5; ++count) {
+    SCOPED_TRACE(count);
+    std::vector<std::uint8_t> fresh;
+    {
+      tree_array_writer_t root;
+      write(root, count);
+      fresh = root.finish();
+    }
+    const test_support::AllocationCount allocations;
+    tree_array_writer_t root;
+    write(root, count);
+    section.clear();
+    root.finish_append(section);
+    EXPECT_EQ(allocations.count(), count == 2 || count == 4 ? 1 : 0);
+    EXPECT_EQ(section, fresh);
+  }
+}
+
 TEST(PackedWriterPool, RepeatedShortStringsShareTableEntries) {
   {
     tree_array_writer_t root(true);

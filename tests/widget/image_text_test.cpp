@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/support/counting/allocation_counter.h"
 #include "tests/widget/widget_fixture.h"
 #include "vlib/records/fld_table_list.h"
 #include "widget/image_text.h"
@@ -205,6 +206,22 @@ TEST_F(ImageTextTest, ACountingNumberShowsEachDigitAsAFreshTextWouldWithTheBoxes
         EXPECT_NE(std::find(first.begin(), first.end(), glyph.box.get()), first.end());
     }
   }
+}
+
+TEST_F(ImageTextTest, ADigitNeverShownTakesAKeptBoxOfTheSameFileWithoutAllocating) {
+  image_text_t text(kDigits, D3DXVECTOR2(0, 0), 1.0f, 1.0);
+  text.set_number(22);  // two boxes of image 100
+  text.prepare(Context());
+  text.set_number(0);  // one of them again, the other kept
+  text.prepare(Context());
+  const test_support::AllocationCount count;
+  text.set_number(1);  // image 101, from the same file
+  text.prepare(Context());
+  EXPECT_EQ(count.count(), 0);
+  ASSERT_EQ(text.glyphs().size(), 1u);
+  EXPECT_EQ(text.glyphs()[0].entry.image_id, 101);
+  EXPECT_EQ(text.glyphs()[0].box->quad().top, -12.0f);
+  EXPECT_EQ(text.glyphs()[0].box->quad().bottom, 2.0f);
 }
 
 TEST_F(ImageTextTest, CodesOutsideTheGlyphRangeAreSkippedAndUnknownFontsShowNothing) {

@@ -2,6 +2,7 @@
 // bytes merged into the next header, and short strings optionally shared through a table.
 #include "vlib/tree/packed_writer.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -144,7 +145,10 @@ std::vector<std::uint8_t> packed_writer_t::finish() {
 
 void packed_writer_t::finish_append(std::vector<std::uint8_t>& out) {
   const bool with_table = pool != nullptr && !pool->table_bytes.empty();
-  out.reserve(out.size() + (with_table ? pool->table_bytes.size() + 1 : 0) + bytes.size());
+  const std::size_t size = out.size() + (with_table ? pool->table_bytes.size() + 1 : 0) + bytes.size();
+  // Kept bytes (a save section written again after a change) grow as a vector does, not to the
+  // byte, so that the next few trees a little longer fit too.
+  if (out.capacity() < size) out.reserve(std::max(size, 2 * out.capacity()));
   if (with_table) {
     out.insert(out.end(), pool->table_bytes.begin(), pool->table_bytes.end());
     out.push_back(0x00);

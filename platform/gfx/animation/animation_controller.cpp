@@ -11,6 +11,24 @@ namespace {
 
 D3DXTRACK_DESC DefaultTrack() { return D3DXTRACK_DESC{0, 1.0f, 1.0f, 0.0, true}; }
 
+// The keys an advance crossed, with their tracks.
+struct FiredKeys {
+  std::vector<void*> data;
+  std::vector<uint32_t> tracks;
+};
+
+// Working lists the thread's controllers share, so that a figure new to the scene crosses its
+// first keys in room an earlier one left.
+FiredKeys& KeptFiredKeys() {
+  thread_local FiredKeys kept;
+  return kept;
+}
+
+CallbackScratch& ThreadCallbackScratch() {
+  thread_local CallbackScratch scratch;
+  return scratch;
+}
+
 class AnimationController final : public ID3DXAnimationController {
  public:
   AnimationController(uint32_t maxOutputs, uint32_t maxSets, uint32_t maxTracks, uint32_t maxEvents)
@@ -71,26 +89,25 @@ class AnimationController final : public ID3DXAnimationController {
     time_ += timeDelta;
     events_.Apply(time_, tracks_);
 
-    // The crossed keys are gathered in buffers the controller keeps; they are taken out while
-    // the handler runs, so that a handler advancing this controller again works in its own.
-    std::vector<void*> fired = std::move(fired_);
-    std::vector<uint32_t> firedTracks = std::move(firedTracks_);
-    fired.clear();
-    firedTracks.clear();
+    // The crossed keys are gathered in the thread's kept lists; they are taken out while the
+    // handler runs, so that a handler advancing a controller again works in its own.
+    FiredKeys fired = std::move(KeptFiredKeys());
+    fired.data.clear();
+    fired.tracks.clear();
+    CallbackScratch& scratch = ThreadCallbackScratch();
     for (uint32_t i = 0; i < tracks_.size(); ++i) {
       Track& track = tracks_[i];
       if (!track.desc.Enable) continue;
       const double from = track.desc.Position;
       track.desc.Position += timeDelta * double(track.desc.Speed);
       if (!track.set) continue;
-      CallbackKeysCrossed(track.set.get(), from, track.desc.Position, scratch_, fired);
-      firedTracks.resize(fired.size(), i);
+      CallbackKeysCrossed(track.set.get(), from, track.desc.Position, scratch, fired.data);
+      fired.tracks.resize(fired.data.size(), i);
     }
     for (const AnimationOutput& output : outputs_) BlendOutput(output, tracks_);
     if (handler)
-      for (size_t k = 0; k < fired.size(); ++k) handler->HandleCallback(firedTracks[k], fired[k]);
-    fired_ = std::move(fired);
-    firedTracks_ = std::move(firedTracks);
+      for (size_t k = 0; k < fired.data.size(); ++k) handler->HandleCallback(fired.tracks[k], fired.data[k]);
+    if (fired.data.capacity() >= KeptFiredKeys().data.capacity()) KeptFiredKeys() = std::move(fired);
     return D3D_OK;
   }
 
@@ -208,9 +225,6 @@ class AnimationController final : public ID3DXAnimationController {
   std::vector<Track> tracks_;
   TrackEvents events_;
   double time_ = 0.0;
-  CallbackScratch scratch_;
-  std::vector<void*> fired_;
-  std::vector<uint32_t> firedTracks_;
 };
 
 }  // namespace

@@ -19,7 +19,7 @@ struct CallbackCrossing {
   void* data;
 };
 
-// Working room a controller keeps between advances, so that a steady advance allocates nothing.
+// Working room kept between advances, so that a steady advance allocates nothing.
 struct CallbackScratch {
   std::vector<D3DXKEY_CALLBACK> keys;
   std::vector<CallbackCrossing> crossings;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/mesh/d3dx_frame.h"
@@ -7,20 +8,44 @@ namespace gfx_mesh {
 namespace {
 
 // Every frame of the tree below and beside `root`, parents before children. Walked with an
-// explicit stack, so a deep file cannot exhaust the call stack.
-std::vector<D3DXFRAME*> FramesInOrder(D3DXFRAME* root) {
-  std::vector<D3DXFRAME*> order;
-  std::vector<D3DXFRAME*> pending;
-  if (root) pending.push_back(root);
-  while (!pending.empty()) {
-    D3DXFRAME* frame = pending.back();
-    pending.pop_back();
-    order.push_back(frame);
-    if (frame->pFrameSibling) pending.push_back(frame->pFrameSibling);
-    if (frame->pFrameFirstChild) pending.push_back(frame->pFrameFirstChild);
+// explicit stack, so a deep file cannot exhaust the call stack. The lists are the thread's kept
+// ones, so that a figure destroyed mid-fight asks the heap for nothing; a walk begun while
+// another is under way (a container's release destroying a tree of its own) finds them taken and
+// grows its own, and the longer pair is kept.
+class FramesInOrder {
+ public:
+  explicit FramesInOrder(D3DXFRAME* root) : lists_(std::move(Kept())) {
+    lists_.order.clear();
+    lists_.pending.clear();
+    if (root) lists_.pending.push_back(root);
+    while (!lists_.pending.empty()) {
+      D3DXFRAME* frame = lists_.pending.back();
+      lists_.pending.pop_back();
+      lists_.order.push_back(frame);
+      if (frame->pFrameSibling) lists_.pending.push_back(frame->pFrameSibling);
+      if (frame->pFrameFirstChild) lists_.pending.push_back(frame->pFrameFirstChild);
+    }
   }
-  return order;
-}
+  ~FramesInOrder() {
+    if (lists_.order.capacity() > Kept().order.capacity()) Kept() = std::move(lists_);
+  }
+  FramesInOrder(const FramesInOrder&) = delete;
+  FramesInOrder& operator=(const FramesInOrder&) = delete;
+
+  const std::vector<D3DXFRAME*>& frames() const { return lists_.order; }
+
+ private:
+  struct Lists {
+    std::vector<D3DXFRAME*> order;
+    std::vector<D3DXFRAME*> pending;
+  };
+  static Lists& Kept() {
+    thread_local Lists kept;
+    return kept;
+  }
+
+  Lists lists_;
+};
 
 bool SameName(const char* a, const char* b) {
   if (!a || !b) return a == b;
@@ -43,7 +68,8 @@ bool AnimatedByController(const char* name, ID3DXAnimationController* controller
 
 HRESULT D3DXFrameDestroy(D3DXFRAME* frameRoot, ID3DXAllocateHierarchy* allocator) {
   if (!frameRoot || !allocator) return D3DERR_INVALIDCALL;
-  std::vector<D3DXFRAME*> frames = gfx_mesh::FramesInOrder(frameRoot);
+  const gfx_mesh::FramesInOrder walk(frameRoot);
+  const std::vector<D3DXFRAME*>& frames = walk.frames();
   HRESULT result = D3D_OK;
   for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
     D3DXMESHCONTAINER* container = (*frame)->pMeshContainer;
@@ -60,14 +86,16 @@ HRESULT D3DXFrameDestroy(D3DXFRAME* frameRoot, ID3DXAllocateHierarchy* allocator
 }
 
 D3DXFRAME* D3DXFrameFind(const D3DXFRAME* frameRoot, const char* name) {
-  for (D3DXFRAME* frame : gfx_mesh::FramesInOrder(const_cast<D3DXFRAME*>(frameRoot)))
+  const gfx_mesh::FramesInOrder walk(const_cast<D3DXFRAME*>(frameRoot));
+  for (D3DXFRAME* frame : walk.frames())
     if (gfx_mesh::SameName(frame->Name, name)) return frame;
   return nullptr;
 }
 
 HRESULT D3DXFrameRegisterNamedMatrices(D3DXFRAME* frameRoot, ID3DXAnimationController* controller) {
   if (!frameRoot || !controller) return D3DERR_INVALIDCALL;
-  for (D3DXFRAME* frame : gfx_mesh::FramesInOrder(frameRoot)) {
+  const gfx_mesh::FramesInOrder walk(frameRoot);
+  for (D3DXFRAME* frame : walk.frames()) {
     if (!frame->Name || !gfx_mesh::AnimatedByController(frame->Name, controller)) continue;
     const HRESULT hr = controller->RegisterAnimationOutput(
         frame->Name, &frame->TransformationMatrix, nullptr, nullptr, nullptr);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gfx/animation/d3dx_animation_controller.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -110,6 +111,57 @@ TEST_F(AnimationCallbackKeys, ADisabledOrStoppedTrackFiresNothing) {
   D3DXTRACK_DESC desc;
   ASSERT_EQ(controller->GetTrackDesc(0, &desc), D3D_OK);
   EXPECT_EQ(desc.Position, 0.0);
+}
+
+TEST_F(AnimationCallbackKeys, ANewControllerCrossesItsFirstKeysWithoutAllocating) {
+  ComPtr<ID3DXKeyframedAnimationSet> set = MakeSet("loop", D3DXPLAY_LOOP, 0, 1, 0, Keys());
+  ComPtr<ID3DXAnimationController> first = MakeController();
+  first->SetTrackAnimationSet(0, set.get());
+  for (int step = 0; step < 8; ++step) first->AdvanceTime(0.25, &handler);
+  const std::vector<void*> firstFired = Fired();
+  handler.calls.clear();
+
+  ComPtr<ID3DXAnimationController> second = MakeController();
+  second->SetTrackAnimationSet(0, set.get());
+  const test_support::AllocationCount count;
+  for (int step = 0; step < 8; ++step) second->AdvanceTime(0.25, &handler);
+  EXPECT_EQ(count.count(), 0);
+  EXPECT_EQ(Fired(), firstFired);
+}
+
+// A handler that advances another controller when the middle key fires.
+class NestingHandler final : public ID3DXAnimationCallbackHandler {
+ public:
+  HRESULT HandleCallback(uint32_t, void* data) override {
+    fired.push_back(data);
+    if (data == middle && inner) {
+      ID3DXAnimationController* advancing = inner;
+      inner = nullptr;
+      advancing->AdvanceTime(1.0, &innerHandler);
+    }
+    return S_OK;
+  }
+  void* middle = nullptr;
+  ID3DXAnimationController* inner = nullptr;
+  RecordingHandler innerHandler;
+  std::vector<void*> fired;
+};
+
+TEST_F(AnimationCallbackKeys, AHandlerAdvancingAnotherControllerLeavesTheKeysBeingHandledAlone) {
+  ComPtr<ID3DXKeyframedAnimationSet> set = MakeSet("loop", D3DXPLAY_LOOP, 0, 1, 0, Keys());
+  ComPtr<ID3DXAnimationController> outer = MakeController();
+  ComPtr<ID3DXAnimationController> inner = MakeController();
+  outer->SetTrackAnimationSet(0, set.get());
+  inner->SetTrackAnimationSet(1, set.get());
+  inner->SetTrackEnable(0, false);
+  NestingHandler nesting;
+  nesting.middle = &middle;
+  nesting.inner = inner.get();
+  outer->AdvanceTime(1.0, &nesting);
+  EXPECT_EQ(nesting.fired, (std::vector<void*>{&early, &middle, &late}));
+  ASSERT_EQ(nesting.innerHandler.calls.size(), 3u);
+  EXPECT_EQ(nesting.innerHandler.calls[0], (std::pair<uint32_t, void*>{1, &early}));
+  EXPECT_EQ(nesting.innerHandler.calls[2], (std::pair<uint32_t, void*>{1, &late}));
 }
 
 TEST(AnimationController, BlendsTwoTracksByWeight) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gfx/mesh/d3dx_frame.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -103,6 +104,19 @@ TEST(FrameHierarchy, DestroyReleasesEveryContainerAndFrameChildrenFirst) {
   EXPECT_LT(position("arm"), position("body"));
   EXPECT_LT(position("hand_R"), position("body"));
   EXPECT_LT(position("hand"), 7);
+}
+
+TEST(FrameHierarchy, ALikeTreeDestroyedAfterAnotherIsWalkedWithoutAllocatingAndInTheSameOrder) {
+  Tree first;
+  Tree second;
+  ASSERT_EQ(D3DXFrameDestroy(first.root, &first.allocator), D3D_OK);
+  first.root = nullptr;
+  second.allocator.destroyed.reserve(first.allocator.destroyed.size());
+  const test_support::AllocationCount count;
+  ASSERT_EQ(D3DXFrameDestroy(second.root, &second.allocator), D3D_OK);
+  EXPECT_EQ(count.count(), 0);
+  second.root = nullptr;
+  EXPECT_EQ(second.allocator.destroyed, first.allocator.destroyed);
 }
 
 TEST(FrameHierarchy, NamedMatricesAreDrivenByTheControllerTheyAreRegisteredWith) {
