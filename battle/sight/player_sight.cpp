@@ -1,6 +1,7 @@
 #include "battle/sight/player_sight.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "battle/act/orders/gauges/unit_display_orders.h"
@@ -62,7 +63,8 @@ bool store_player_markers(system_t& system, const unit::unit_t& player) {
 void update_sight(act::orders_t& orders, unit::unit_t& player, std::int32_t new_cell, std::int32_t old_cell,
                   bool immediate, bool force) {
   const unit::vision_t vision = player.get_vision();
-  log_player_step(player, new_cell, old_cell, vision, sense_aura_into_orders(orders, player, immediate));
+  const sense_aura_into_orders_t sense{orders, player, immediate};
+  log_player_step(player, new_cell, old_cell, vision, std::cref(sense));
   logic::for_each_aware_npc([&](unit::npc_unit_t& npc) { npc.update_awareness(orders, true, &player); });
   run_sight_reactions(orders, player, new_cell, vision, immediate, force);
 }
@@ -84,8 +86,8 @@ void run_sight_reactions(act::orders_t& orders, unit::unit_t& player, std::int32
 
 void run_sight_reactions_into_action(act::action_t& action, unit::unit_t& player, std::int32_t cell,
                                      const unit::vision_t& vision, bool immediate, bool force) {
-  refresh_sight(player, cell, vision, immediate, force, scope_into_action(action),
-                flush_into_action(action, immediate, logic::requested_blind_state(vision), force));
+  const flush_into_action_t flush{action, immediate, logic::requested_blind_state(vision), force};
+  refresh_sight(player, cell, vision, immediate, force, scope_into_action(action), std::cref(flush));
 }
 
 void refresh_sight(unit::unit_t& player, std::int32_t cell, const unit::vision_t& vision, bool immediate,
@@ -141,7 +143,8 @@ void refresh_markers(unit::unit_t& player) {
   system_t* system = player.owner;
   if (system == nullptr) return;
   act::orders_t orders;
-  check_sense(player, player.get_controller(), sense_aura_into_orders(orders, player, false));
+  const sense_aura_into_orders_t sense{orders, player, false};
+  check_sense(player, player.get_controller(), std::cref(sense));
   const std::int32_t cell = cell_of_unit(player);
   update_sight(orders, player, cell, cell, false, true);
   if (store_player_markers(*system, player)) {

@@ -19,18 +19,11 @@ void step_flush_into_orders_t::operator()(logic::pending_view_changes_t&& pendin
   logic::flush_awareness_state(orders, pending, unit, immediate);
 }
 
+void flush_into_action_t::operator()(logic::pending_view_changes_t&& pending) const {
+  logic::flush_pending_view_changes(action, pending, immediate, blind, force != 0);
+}
+
 void sense_aura_into_orders_t::operator()(bool on) const { append_sense_aura(orders, unit, on, no_stopper); }
-
-flush_callback_t flush_into_action(act::action_t& action, std::uint8_t immediate, std::int32_t blind,
-                                   std::uint8_t force) {
-  return [&action, immediate, blind, force](logic::pending_view_changes_t&& pending) {
-    logic::flush_pending_view_changes(action, pending, immediate, blind, force != 0);
-  };
-}
-
-sense_callback_t sense_aura_into_orders(act::orders_t& orders, const unit::unit_t& unit, bool no_stopper) {
-  return sense_aura_into_orders_t{orders, unit, no_stopper};
-}
 
 sense_callback_t sense_aura_into_action(act::action_t& action, const unit::unit_t& unit) {
   return [&action, &unit](bool on) { logic::append_sense_aura_suborder(action, unit, on); };

@@ -22,9 +22,10 @@ using sense_callback_t = std::function<void(bool)>;
 using scope_callback_t =
     std::function<void(unit::unit_t&, std::int32_t, const std::shared_ptr<unsigned int>&, bool)>;
 
-// The callbacks into orders, which the sight routines run for every unit that moves. Their state
-// does not fit inside a std::function, so a caller that runs the routine at once hands one over
-// as std::cref(callback): the function then keeps a reference and allocates nothing.
+// The callbacks into orders or into the running action, which the sight routines run for every
+// unit that moves. Their state does not fit inside a std::function, so a caller that runs the
+// routine at once hands one over as std::cref(callback): the function then keeps a reference and
+// allocates nothing.
 // Completion: the full flush naming `subject` (the unit of the sight reactions, or the turn's
 // current actor at its end, 0 for none). `blind` is the marker-blind state asked for (1 blind,
 // 2 seeing).
@@ -43,6 +44,15 @@ struct step_flush_into_orders_t {
   std::uint8_t immediate;
   void operator()(logic::pending_view_changes_t&& pending) const;
 };
+// Completion into the running action: the sight reactions, and the post-move dispatch (blind and
+// force 0).
+struct flush_into_action_t {
+  act::action_t& action;
+  std::uint8_t immediate;
+  std::int32_t blind;
+  std::uint8_t force;
+  void operator()(logic::pending_view_changes_t&& pending) const;
+};
 // The unit's sense aura as an order, stopping the sequence unless `no_stopper`.
 struct sense_aura_into_orders_t {
   act::orders_t& orders;
@@ -51,13 +61,7 @@ struct sense_aura_into_orders_t {
   void operator()(bool on) const;
 };
 
-// Completion callbacks: the sight reactions into an action, and the post-move dispatch into one
-// (blind and force 0).
-flush_callback_t flush_into_action(act::action_t& action, std::uint8_t immediate, std::int32_t blind,
-                                   std::uint8_t force);
-
-// Flag callbacks: the unit's sense aura as an order or as a suborder of the running action.
-sense_callback_t sense_aura_into_orders(act::orders_t& orders, const unit::unit_t& unit, bool no_stopper);
+// Flag callback: the unit's sense aura as a suborder of the running action.
 sense_callback_t sense_aura_into_action(act::action_t& action, const unit::unit_t& unit);
 
 // Scope callbacks: the sight hole as an order of the sight reactions, of the turn end, or as a

@@ -24,8 +24,8 @@ struct dispatch_t {
 };
 
 // Each computer-controlled unit's follow-up in map order; the first player met is noted.
-dispatch_t run_followups(const moved_cells_t& moved,
-                         const std::function<void(unit::unit_t&, std::int32_t)>& followup) {
+template <class Followup>
+dispatch_t run_followups(const moved_cells_t& moved, const Followup& followup) {
   dispatch_t met;
   for (const auto& [unit, before] : moved) {
     if (unit == nullptr) continue;
@@ -68,7 +68,8 @@ std::int32_t dispatch_sight_with_callbacks(const moved_cells_t& moved, act::acti
     const std::int32_t cell = cell_of_unit(unit);
     if (before != cell && (unit.type & 0xFF) != 0 && unit.owner != nullptr)
       logic::alert_all_enemies(*unit.owner);
-    npc_step_followup(unit, cell, before, kUpdateView, flush_into_action(action, kImmediateInAction, 0, 0),
+    const flush_into_action_t flush{action, kImmediateInAction, 0, 0};
+    npc_step_followup(unit, cell, before, kUpdateView, std::cref(flush),
                       sense_aura_into_action(action, unit));
   });
   return finish(

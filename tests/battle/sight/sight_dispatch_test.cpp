@@ -25,6 +25,7 @@
 #include "battle/turn/turn_services.h"
 #include "battle/turn/turn_step.h"
 #include "tests/battle/sight/sight_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace sight_dispatch_test {
 
@@ -83,6 +84,53 @@ TEST_F(SightDispatchTest, IntoAnActionAMovedPlayerSideUnitAlertsEveryEnemyFirst)
   enemy->get_ai()->alerted = false;
   EXPECT_EQ(sight::dispatch_sight_with_callbacks({{enemy.get(), Cell(11, 1)}}, action, false, false), -1);
   EXPECT_FALSE(enemy->get_ai()->alerted) << "an enemy's move alerts nobody";
+}
+
+// The dispatch runs after every step of every turn: once warm, a step that changes nothing in
+// view hands its callbacks on in place and allocates nothing.
+TEST_F(SightDispatchTest, AWarmDispatchThatChangesNothingInViewAllocatesNothing) {
+  struct case_t {
+    const char* name;
+    bool player;
+    bool into_action;
+    std::int32_t result;
+  } cases[] = {
+      {"the player's step in the corridor, as orders", true, false, 1},
+      {"the player's step in the corridor, into an action", true, true, 1},
+      {"an enemy's step with no player to see it, into an action", false, true, 0},
+  };
+  for (const case_t& c : cases) {
+    std::shared_ptr<unit::unit_t> mover;
+    if (c.player)
+      mover = Player(6, 1);
+    else
+      mover = Enemy(11, 1);
+    const sight::moved_cells_t moved{{mover.get(), c.player ? Cell(5, 1) : Cell(10, 1)}};
+    const auto dispatch = [&](act::orders_t& orders, act::action_t& action) {
+      return c.into_action ? sight::dispatch_sight_with_callbacks(moved, action, false, true)
+                           : sight::dispatch_sight(moved, orders, false, true);
+    };
+    act::orders_t cold_orders;
+    act::action_t cold_action;
+    EXPECT_EQ(dispatch(cold_orders, cold_action), c.result) << c.name;
+    act::orders_t orders;
+    act::action_t action;
+    std::int32_t result = 0;
+    {
+      const test_support::AllocationCount count;
+      result = dispatch(orders, action);
+      EXPECT_EQ(count.count(), 0) << c.name;
+    }
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_TRUE(orders.empty()) << c.name;
+    EXPECT_TRUE(action.log_suborders.empty()) << c.name;
+    EXPECT_EQ(mover->get_controller().history.front(), static_cast<logic::cell_t>(Cell(c.player ? 6 : 11, 1)))
+        << c.name << ": the step was still recorded";
+    if (c.player) {
+      EXPECT_TRUE(Pc().sight) << c.name << ": the corridor's sight hole stays";
+    }
+    system_->units.erase(mover->serial);
+  }
 }
 
 TEST_F(SightDispatchTest, AnAwarenessListOfExpiredEntriesEndsEmpty) {
