@@ -3,7 +3,10 @@
 // owner drops it. The change counter only grows, and skips 0 when it wraps.
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <vector>
+
+#include "puppet/motion/motion_pool.h"
 
 namespace velkor::puppet {
 
@@ -12,9 +15,11 @@ inline void count_change(std::int32_t& counter) {
   if (counter == 0) counter = 1;
 }
 
+// A list goes when its last value does and comes back with the next (a fade, a death): it and its
+// values take their blocks from the motion pool.
 template <class T>
-struct factor_list_t {
-  std::vector<std::weak_ptr<T>> values;
+struct factor_list_t : motion_pooled_t {
+  std::pmr::vector<std::weak_ptr<T>> values{motion_pool()};
   std::int32_t changes = 1;
 };
 

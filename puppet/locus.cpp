@@ -31,7 +31,7 @@ std::shared_ptr<implement_t::locus_t> implement_t::locus_t::make(core::has_3d_t*
                                                                  std::unique_ptr<locater_t> second,
                                                                  std::shared_ptr<const locus_param_t> param,
                                                                  texture_setting_t texture) {
-  auto locus = std::make_shared<locus_t>(std::move(first), std::move(second), std::move(param), std::move(texture));
+  auto locus = make_pooled<locus_t>(std::move(first), std::move(second), std::move(param), std::move(texture));
   if (host != nullptr && host->renders != nullptr) host->renders->insert(locus);
   return locus;
 }

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "platform/gfx/math/d3dx_math.h"
 #include "puppet/implement.h"
+#include "puppet/motion/motion_pool.h"
 #include "scene/node/render.h"
 
 class D3DTexture;
@@ -56,9 +58,9 @@ class implement_t::locus_t final : public render::node_t {
 
   bool sampling() const { return !stopped_ && clock_ < end_of_sampling_; }
   const locus_param_t& param() const { return *param_; }
-  const std::vector<sample_t>& samples() const { return samples_; }
-  const std::vector<vertex_t>& coloured() const { return coloured_; }
-  const std::vector<vertex_t>& white() const { return white_; }
+  const std::pmr::vector<sample_t>& samples() const { return samples_; }
+  const std::pmr::vector<vertex_t>& coloured() const { return coloured_; }
+  const std::pmr::vector<vertex_t>& white() const { return white_; }
   std::size_t first_live() const { return first_live_; }
   const texture_setting_t& texture() const { return texture_; }
   // The sampler address modes of stage 0 while the trail draws, u then v.
@@ -66,7 +68,7 @@ class implement_t::locus_t final : public render::node_t {
 
  private:
   void make_room();
-  void draw_strip(const std::vector<vertex_t>& vertices) const;
+  void draw_strip(const std::pmr::vector<vertex_t>& vertices) const;
 
   std::unique_ptr<locater_t> first_;
   std::unique_ptr<locater_t> second_;
@@ -77,9 +79,10 @@ class implement_t::locus_t final : public render::node_t {
   std::size_t sample_limit_;
   bool stopped_ = false;
   bool limit_logged_ = false;
-  std::vector<sample_t> samples_;
-  std::vector<vertex_t> coloured_;
-  std::vector<vertex_t> white_;
+  // Every swing makes a trail: it and its lists take their blocks from the motion pool.
+  std::pmr::vector<sample_t> samples_{motion_pool()};
+  std::pmr::vector<vertex_t> coloured_{motion_pool()};
+  std::pmr::vector<vertex_t> white_{motion_pool()};
   std::size_t first_live_ = 0;
 };
 

@@ -30,7 +30,7 @@ std::pair<std::uint32_t, std::uint32_t> implement_t::locus_t::address_modes() co
   return {u, v};
 }
 
-void implement_t::locus_t::draw_strip(const std::vector<vertex_t>& vertices) const {
+void implement_t::locus_t::draw_strip(const std::pmr::vector<vertex_t>& vertices) const {
   const std::size_t first = 2 * first_live_;
   const auto triangles = static_cast<std::uint32_t>(vertices.size() - first - 2);
   graphic::current_device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, triangles, vertices.data() + first,

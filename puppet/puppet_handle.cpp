@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "puppet/holder/holder.h"
+#include "puppet/motion/motion_pool.h"
 #include "puppet/motion/passive.h"
 #include "puppet/player.h"
 #include "puppet/puppet.h"
@@ -70,7 +71,7 @@ void puppet_t::update_and_place(double seconds) {
 }
 
 std::shared_ptr<double> puppet_t::push_alpha(double value) {
-  auto shared = std::make_shared<double>(value);
+  auto shared = make_pooled<double>(value);
   if (!implement_->alpha_factors) implement_->alpha_factors = std::make_unique<factor_list_t<double>>();
   implement_->alpha_factors->values.push_back(shared);
   count_change(implement_->alpha_factors->changes);

@@ -213,18 +213,21 @@ struct item_use_t {
   std::int32_t bag_index = -1;
 };
 
+using subjects_t = std::pmr::vector<subject_t>;
+
 // What the rules record of one use for its presentation.
 struct action_record_t {
   system_t* world = nullptr;
   std::uint8_t flags = 0;  // bit 0 cue 12, bit 1 moment 2 not held to moment 3, bit 2 scaled chance
   grid_rect_t aim_area{0, 0, 0, 0};
   user_t user;
-  std::vector<subject_t> subjects;
+  // A turn's uses fill these: their storage comes from the orders' pool, as the action's own does.
+  subjects_t subjects{order_pool()};
   std::int32_t outcome = 0;  // 0 none, 1 attempted, 2 effective, 3 strong
   std::int32_t user_facing = -1;
   bool user_facing_changed = false;
-  suborders_t log_suborders;
-  suborders_t extra_suborders;
+  suborders_t log_suborders{order_pool()};
+  suborders_t extra_suborders{order_pool()};
   // Orders of their own that the use attaches, played after it: the deferred announcement line.
   std::vector<std::shared_ptr<order_t>> attached_orders;
   std::map<std::int32_t, grid_rect_t> moved_areas;

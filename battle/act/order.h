@@ -4,6 +4,7 @@
 // run in the following frames.
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ class suborder_t {
 };
 
 using orders_t = std::vector<std::shared_ptr<order_t>>;
-using suborders_t = std::vector<std::shared_ptr<suborder_t>>;
+using suborders_t = std::pmr::vector<std::shared_ptr<suborder_t>>;
 
 // Plays every non-null order in vector order on one runner, then closes the runner.
 void play_orders(Interface::interface_t* iface, const orders_t& orders);

@@ -68,7 +68,7 @@ runner_t::node_ptr runner_t::note_move(std::int32_t unit) {
   return settle_step(std::move(start), unit, false, false);
 }
 
-runner_t::node_ptr runner_t::note_action(std::int32_t unit, const std::vector<subject_t>& subjects,
+runner_t::node_ptr runner_t::note_action(std::int32_t unit, const subjects_t& subjects,
                                          std::int32_t target, bool direct) {
   const std::int32_t old_phase = phase;
   phase = 2;

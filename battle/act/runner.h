@@ -26,6 +26,7 @@ class stopper_t;
 namespace velkor::battle::act {
 
 struct subject_t;
+using subjects_t = std::pmr::vector<subject_t>;
 
 class runner_t : public velkor::noncopyable {
  public:
@@ -37,7 +38,7 @@ class runner_t : public velkor::noncopyable {
   // The start node of a unit about to move.
   node_ptr note_move(std::int32_t unit);
   // The start node of a unit about to act on the subjects' units and a target unit.
-  node_ptr note_action(std::int32_t unit, const std::vector<subject_t>& subjects, std::int32_t target, bool direct);
+  node_ptr note_action(std::int32_t unit, const subjects_t& subjects, std::int32_t target, bool direct);
   // `watched` absent: only the previous hold is released.
   void push_hold(const node_ptr& node, std::int32_t unit, const std::optional<std::shared_ptr<void>>& watched);
   bool release_hold(const node_ptr& node);

@@ -179,7 +179,7 @@ effect_params_t choose_effect_params(const effectinf_t& record, std::int32_t pla
   return params;
 }
 
-effect_command_t::effect_command_t(implement_t* owner, const effectinf_t& record, std::vector<effect_path_t> paths,
+effect_command_t::effect_command_t(implement_t* owner, const effectinf_t& record, std::pmr::vector<effect_path_t> paths,
                                    effect_params_t params, float scale, float facing)
     : moment_command_t(owner),
       paths(std::move(paths)),
@@ -251,23 +251,25 @@ std::shared_ptr<driver::node_t> make_effect_command(implement_t& view, std::int3
   if (record == nullptr) return driver::make_node<callback_t>(&view, nullptr);
   const std::array<double, 4> timing = effect_timing(key, source.point, nearest_target(source.point, targets.points));
 
-  std::vector<battle::float_point_t> ends;
+  // Every effect of every action passes here: the ends are a kept list, refilled.
+  static thread_local std::vector<battle::float_point_t> ends;
+  ends.clear();
   const bool single = path_flag(*record, kSinglePath);
   if (single) {
     ends.push_back(source.point);
   } else if (path_flag(*record, kTargetsAreCells)) {
     for (const battle::grid_point_t& cell : targets.cells) ends.push_back(battle::grid_point_to_float(cell));
   } else if (path_flag(*record, kTargetsAreSecond)) {
-    ends = targets.second;
+    ends.assign(targets.second.begin(), targets.second.end());
   } else {
-    ends = targets.points;
+    ends.assign(targets.points.begin(), targets.points.end());
   }
 
   const bool scatter = record->start_radius != 0.0f || record->end_radius != 0.0f;
   const float start_height = record->start_level * kPathCellSize *
                              (path_flag(*record, kStartByHeight) ? source_actor_height(view, source.unit) : 1.0f);
   const float end_height = record->end_level * kPathCellSize;
-  std::vector<effect_path_t> paths;
+  std::pmr::vector<effect_path_t> paths(driver::node_pool());
   paths.reserve(ends.size());
   for (const battle::float_point_t& target : ends) {
     const float theta = scatter ? path_angle(source.point, target, source.facing, single) : 0.0f;
@@ -291,9 +293,9 @@ std::shared_ptr<driver::node_t> make_effect_command(implement_t& view, std::int3
 
   float scale = record->size;
   if (path_flag(*record, kScaleByWidth)) scale *= static_cast<float>(source.area.x1 - source.area.x0);
-  return std::make_shared<effect_command_t>(&view, *record, std::move(paths),
-                                            choose_effect_params(*record, player_key(view), timing[0]), scale,
-                                            path_facing_angle(source.facing));
+  return driver::make_node<effect_command_t>(&view, *record, std::move(paths),
+                                             choose_effect_params(*record, player_key(view), timing[0]), scale,
+                                             path_facing_angle(source.facing));
 }
 
 }  // namespace velkor::Interface

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "battle/stratum/grid.h"
@@ -61,12 +62,12 @@ struct effect_path_t {
 
 class effect_command_t : public moment_command_t {
  public:
-  effect_command_t(implement_t* owner, const effectinf_t& record, std::vector<effect_path_t> paths,
+  effect_command_t(implement_t* owner, const effectinf_t& record, std::pmr::vector<effect_path_t> paths,
                    effect_params_t params, float scale, float facing);
 
   void execute() override;
 
-  std::vector<effect_path_t> paths;
+  std::pmr::vector<effect_path_t> paths;
   std::int32_t effect_id;
   effect_params_t params;
   float scale;

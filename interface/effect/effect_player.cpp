@@ -12,7 +12,7 @@
 
 namespace velkor::Interface {
 
-effect_player_t::effect_player_t(implement_t* owner, std::vector<placement_t> placements, std::int32_t effect_id,
+effect_player_t::effect_player_t(implement_t* owner, std::pmr::vector<placement_t> placements, std::int32_t effect_id,
                                  play_volume_t volume, bool scaled)
     : moment_command_t(owner),
       placements(std::move(placements)),

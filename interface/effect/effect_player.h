@@ -5,6 +5,7 @@
 // half-volume kinds lower the two volume settings for the span of the list and
 // make the new effects show in this frame before they restore them.
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 #include "interface/command/command.h"
@@ -21,12 +22,12 @@ enum class play_volume_t { normal, muted, half };
 
 class effect_player_t : public moment_command_t {
  public:
-  effect_player_t(implement_t* owner, std::vector<placement_t> placements, std::int32_t effect_id, play_volume_t volume,
-                  bool scaled);
+  effect_player_t(implement_t* owner, std::pmr::vector<placement_t> placements, std::int32_t effect_id,
+                  play_volume_t volume, bool scaled);
 
   void execute() override;
 
-  std::vector<placement_t> placements;
+  std::pmr::vector<placement_t> placements;
   std::int32_t effect_id;
   play_volume_t volume;
   bool scaled;

@@ -80,11 +80,12 @@ xorshift32_t& singly_spread_generator() {
   return generator;
 }
 
-std::vector<placement_t> place_singly(const singlyinf_t& record, const battle::grid_rect_t& origin,
-                                      const singly_targets_t& targets, const size_provider_t& provider) {
+std::pmr::vector<placement_t> place_singly(const singlyinf_t& record, const battle::grid_rect_t& origin,
+                                           const singly_targets_t& targets, const size_provider_t& provider,
+                                           std::pmr::memory_resource* resource) {
   const placement_mode_t height_mode = mode_of(record.relative_height, record.height);
   const placement_mode_t size_mode = mode_of(record.relative_size, record.size);
-  std::vector<placement_t> placements;
+  std::pmr::vector<placement_t> placements(resource);
   if (targets.areas == nullptr || targets.count <= 0) return placements;
   placements.reserve(static_cast<std::size_t>(targets.count));
   for (std::int32_t i = 0; i < targets.count; ++i) {
@@ -118,7 +119,7 @@ std::shared_ptr<driver::node_t> play_singly(implement_t* view, std::int32_t key,
     return driver::make_node<callback_t>(view, nullptr);
   }
   const bool scaled = mode_of(record->relative_size, record->size) != placement_mode_t::none;
-  return driver::make_node<effect_player_t>(view, place_singly(*record, origin, targets, provider),
+  return driver::make_node<effect_player_t>(view, place_singly(*record, origin, targets, provider, driver::node_pool()),
                                             record->effect_id, volume_of(*record), scaled);
 }
 

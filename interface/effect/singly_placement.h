@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "battle/core/game_ids.h"
@@ -40,9 +41,10 @@ struct singly_targets_t {
 // The one process-wide generator of the random placements, seeded on first use.
 xorshift32_t& singly_spread_generator();
 
-// One entry per target, in order.
-std::vector<placement_t> place_singly(const singlyinf_t& record, const battle::grid_rect_t& origin,
-                                      const singly_targets_t& targets, const size_provider_t& provider);
+// One entry per target, in order, in storage from `resource`.
+std::pmr::vector<placement_t> place_singly(const singlyinf_t& record, const battle::grid_rect_t& origin,
+                                           const singly_targets_t& targets, const size_provider_t& provider,
+                                           std::pmr::memory_resource* resource = std::pmr::get_default_resource());
 
 // The player command of the record's effect over the targets; a command that
 // does nothing when there is no target or no record of the key.

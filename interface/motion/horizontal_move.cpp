@@ -10,6 +10,7 @@
 #include "interface/motion/frame_actor.h"
 #include "interface/view/implement.h"
 #include "scene/core/core.h"
+#include "scene/driver/driver.h"
 
 namespace velkor::Interface {
 namespace {
@@ -40,7 +41,8 @@ horizontal_move_t::horizontal_move_t(implement_t* owner, std::int32_t unit, batt
       exponent(exponent) {}
 
 void horizontal_move_t::start(actor_t& actor) {
-  auto made = std::make_shared<int>(0);
+  // Every step of every unit makes one: a token from the driver's pool, as the commands are.
+  auto made = driver::make_token();
   while (!actor.movers.empty() && actor.movers.back().expired()) actor.movers.pop_back();
   actor.movers.push_back(made);
   hold = std::move(made);

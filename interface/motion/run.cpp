@@ -2,6 +2,7 @@
 // figure allows it, and lets an ordinary run motion go a moment after arriving so that the
 // unit's next move can take it over without a stand in between.
 #include <algorithm>
+#include <memory_resource>
 
 #include "interface/actor/actor.h"
 #include "interface/actor/actor_info.h"
@@ -10,6 +11,7 @@
 #include "interface/view/implement.h"
 #include "puppet/puppet.h"
 #include "scene/core/core.h"
+#include "scene/driver/driver.h"
 #include "scene/holder/holders.h"
 
 namespace velkor::Interface {
@@ -45,7 +47,8 @@ void run_t::start(actor_t& actor) {
 
 void run_t::end(actor_t* actor) {
   if (motion) {
-    auto keeper = std::make_shared<general::unsell_t>(kRunMotionTail);
+    auto keeper = std::allocate_shared<general::unsell_t>(
+        std::pmr::polymorphic_allocator<general::unsell_t>(driver::node_pool()), kRunMotionTail);
     keeper->held.push_back(std::const_pointer_cast<void>(std::move(motion)));
     owner->core->advancers->insert(keeper);
     owner->core->owned->attach(keeper);

@@ -106,17 +106,22 @@ void speak_list(core::core_t* core, std::vector<sound::voice_t>& cues, const fol
   std::erase_if(cues, is_silent);
   const auto immediate = partition_immediate_last(cues);
   if (immediate != cues.end()) {
-    const std::vector<sound::voice_t> at_once(immediate, cues.end());
+    // Every action's cues pass here: the lists are kept and refilled.
+    static thread_local std::vector<sound::voice_t> at_once;
+    at_once.assign(immediate, cues.end());
     cues.erase(immediate, cues.end());
     play_group(core, at_once, follow_ups);
   }
   if (cues.empty()) return;
   speak_t& manager = speak_t::instance(core);
-  std::map<std::int32_t, std::vector<sound::voice_t>> by_speaker;
+  // A speaker met once keeps its (emptied) group; the empty groups are passed over.
+  static thread_local std::map<std::int32_t, std::vector<sound::voice_t>> by_speaker;
+  for (auto& [speaker, group] : by_speaker) group.clear();
   for (const sound::voice_t& cue : cues) by_speaker[voice_speaker(cue)].push_back(cue);
-  for (auto& [speaker, group] : by_speaker) {
+  for (const auto& [speaker, group] : by_speaker) {
+    if (group.empty()) continue;
     if (must_wait(manager, speaker)) {
-      manager.queues[speaker].push_back({std::move(group), follow_ups});
+      manager.queues[speaker].push_back({group, follow_ups});
     } else {
       play_group(core, group, follow_ups);
     }

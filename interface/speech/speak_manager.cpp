@@ -1,9 +1,11 @@
 #include <memory>
+#include <memory_resource>
 
 #include "interface/speech/speak.h"
 #include "interface/speech/speech_lines.h"
 #include "platform/clock/elapsed_time.h"
 #include "scene/core/core.h"
+#include "scene/driver/driver.h"
 
 namespace velkor::Interface {
 namespace {
@@ -22,7 +24,8 @@ speak_t* speak_t::current() {
 
 speak_t& speak_t::instance(core::core_t* core) {
   if (speak_t* manager = current()) return *manager;
-  auto made = std::make_shared<speak_t>(core);
+  // A manager leaves when its queues empty and comes back with the next waiting line.
+  auto made = std::allocate_shared<speak_t>(std::pmr::polymorphic_allocator<speak_t>(driver::node_pool()), core);
   core->advancers->insert(std::static_pointer_cast<advancer::node_t>(made));
   core->owned->attach(made);
   live_manager() = made;

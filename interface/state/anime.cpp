@@ -5,7 +5,6 @@
 #include "puppet/puppet.h"
 #include "scene/core/core.h"
 #include "scene/driver/driver.h"
-#include "scene/holder/holders.h"
 
 namespace velkor::Interface {
 namespace {
@@ -15,18 +14,23 @@ void keep_only(actor_t& actor, const std::shared_ptr<const void>& keep) {
   if (keep) actor.motions.push_back(keep);
 }
 
-// The motion lasts until the watched object goes; the watcher then lets it go and leaves.
+// The motion lasts until the watched object goes.
 void hold_while(core::core_t& core, const std::weak_ptr<const void>& watch, std::shared_ptr<void> motion) {
   // Every watched motion makes one: it takes its block from the driver's pool, as the commands do.
-  auto watcher = std::allocate_shared<general::watcher_1_t>(
-      std::pmr::polymorphic_allocator<general::watcher_1_t>(driver::node_pool()),
-      std::weak_ptr<void>(std::const_pointer_cast<void>(watch.lock())));
-  watcher->held.push_back(std::move(motion));
+  auto watcher = std::allocate_shared<motion_watcher_t>(
+      std::pmr::polymorphic_allocator<motion_watcher_t>(driver::node_pool()),
+      std::weak_ptr<void>(std::const_pointer_cast<void>(watch.lock())), std::move(motion));
   core.advancers->insert(std::static_pointer_cast<advancer::node_t>(watcher));
   core.owned->attach(watcher);
 }
 
 }  // namespace
+
+void motion_watcher_t::advance(const inputter::state_t& state) {
+  if (!state.running || !watched.expired()) return;
+  motion.reset();
+  suicide();
+}
 
 void play_motion_kind(actor_t& actor, core::core_t* core, const motion_entry_t& motion, std::uint32_t kind,
                       const std::weak_ptr<const void>& watch, bool loop, const std::shared_ptr<const void>& keep) {

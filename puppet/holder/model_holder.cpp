@@ -29,7 +29,9 @@ model_t::model_t(CModel* model, std::int32_t load_option, bool turn)
     : model_(model),
       load_option_(load_option),
       turned_angle_(std::numeric_limits<float>::quiet_NaN()),
-      turn_rate_(turn ? 10.0f : 5.0f) {}
+      turn_rate_(turn ? 10.0f : 5.0f) {
+  history_.reserve(kHistoryLength);
+}
 
 model_t::~model_t() {
   opacity_cell_.reset();

@@ -2,8 +2,8 @@
 // The holder of an X-file model: it turns smoothly towards its facing direction, cross-fades
 // its animation sets and keeps the last ten motions for the fade rule.
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <vector>
 
 #include "platform/gfx/mesh/d3dx_frame.h"
 #include "model/object/d3d_object.h"
@@ -58,7 +58,7 @@ class model_t final : public holder_t {
   float turn_rate() const { return turn_rate_; }
   float turned_angle() const { return turned_angle_; }
   std::uint32_t opacity() const { return opacity_; }
-  const std::deque<motion_record_t>& history() const { return history_; }
+  const std::vector<motion_record_t>& history() const { return history_; }
   std::int32_t passes_left() const { return passes_left_; }
 
  private:
@@ -87,7 +87,8 @@ class model_t final : public holder_t {
   float turn_rate_;
   std::uint32_t opacity_ = 255;
   std::shared_ptr<std::int32_t> opacity_cell_;
-  std::deque<motion_record_t> history_;
+  // At most kHistoryLength, oldest first: the room is taken once, and a full list shifts.
+  std::vector<motion_record_t> history_;
 };
 
 }  // namespace velkor::puppet

@@ -101,7 +101,7 @@ bool model_t::start_motion(const motion_record_t& record, std::uint32_t flags, D
     stop();
     return false;
   }
-  if (history_.size() >= kHistoryLength) history_.pop_front();
+  if (history_.size() >= kHistoryLength) history_.erase(history_.begin());
   history_.push_back({record.set, record.period, flags, 0.0});
   current_set_ = record.set;
   // The new set is applied and advanced to the start time at once.

@@ -5,12 +5,14 @@
 #include <memory>
 
 #include "puppet/locater/locater.h"
+#include "puppet/motion/motion_pool.h"
 
 struct D3DFrame;
 
 namespace velkor::puppet {
 
-class model_locater_t final : public locater_t {
+// Every swing's trail makes two: they take their blocks from the motion pool, as the motions do.
+class model_locater_t final : public locater_t, public motion_pooled_t {
  public:
   model_locater_t(std::weak_ptr<const void> owner, const D3DFrame* frame);
 

@@ -17,6 +17,7 @@
 #include "scene3d/has_3d.h"
 #include "scene3d/render_view.h"
 #include "tests/support/back_buffer_pixels.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "tests/support/headless_device.h"
 
 namespace {
@@ -172,6 +173,33 @@ TEST(PuppetTrail, AStoppedTrailLivesWhileItsSamplesFade) {
   EXPECT_EQ(trail->samples().size(), 1u);
   EXPECT_TRUE(trail->update(0.05)) << "still fading";
   EXPECT_FALSE(trail->update(0.1));
+}
+
+// Every swing of a fight makes a trail: once one has come and gone, the next and its lists take
+// no block from the heap, and it samples what the first did.
+TEST(PuppetTrail, AWarmTrailIsMadeWithoutTheHeap) {
+  param_t param = linear(0.1, 0.2, 2.0f);
+  param.sampling_duration = 0.1;
+  param.settle();
+  const auto shared = std::make_shared<const param_t>(param);
+  blade_t blade;
+  const auto swing = [&](std::unique_ptr<locater_t> hilt, std::unique_ptr<locater_t> tip) {
+    auto trail = locus_t::make(nullptr, std::move(hilt), std::move(tip), shared, {});
+    for (int i = 0; i < 8; ++i) {
+      blade.tip->at.x = 0.1f * static_cast<float>(i);
+      trail->sample(1.0 / 60.0);
+      trail->update(1.0 / 60.0);
+    }
+    return std::make_pair(trail->samples().size(), trail->coloured().back().position);
+  };
+  const auto first = swing(std::make_unique<test_locater_t>(blade.hilt), std::make_unique<test_locater_t>(blade.tip));
+  auto hilt = std::make_unique<test_locater_t>(blade.hilt);
+  auto tip = std::make_unique<test_locater_t>(blade.tip);
+  const test_support::AllocationCount allocations;
+  const auto again = swing(std::move(hilt), std::move(tip));
+  EXPECT_EQ(allocations.count(), 0);
+  EXPECT_EQ(again.first, first.first);
+  EXPECT_EQ(again.second, first.second);
 }
 
 TEST(PuppetTrail, ALongTrailKeepsItsNewestSamplesWithinItsBound) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "battle/act/action.h"
+#include "battle/act/cue_lists.h"
 #include "battle/act/sequence/action_handovers.h"
 #include "battle/act/sequence/action_sequence_steps.h"
 #include "battle/core/view.h"
@@ -22,8 +23,7 @@ void speak_cue(sequence_t& sequence, double at, std::int32_t cue) {
   const user_t& user = sequence.action.user;
   if (user.held != 0) return;
   const auto where = cached_wait_time(sequence.chains.second, at);
-  std::vector<sound::voice_t> cues{sound::voice_t{user.kind, 0, cue}};
-  sequence.iface.se_speak(*where, std::move(cues), {});
+  sequence.iface.se_speak(*where, one_cue_list(sound::voice_t{user.kind, 0, cue}), {});
 }
 
 }  // namespace

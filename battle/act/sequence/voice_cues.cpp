@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "battle/act/action.h"
+#include "battle/act/cue_lists.h"
 #include "battle/act/sequence/action_handovers.h"
 #include "battle/act/sequence/action_sequence_steps.h"
 #include "battle/act/anchor_chain.h"
@@ -48,7 +49,7 @@ voice_speaker_t speaker_of(const pre_unit_t& snapshot) {
 
 }  // namespace
 
-std::vector<std::int32_t> settle_cues(std::vector<std::int32_t> cues, std::vector<std::int32_t> choices) {
+void settle_cues(std::vector<std::int32_t>& cues, std::vector<std::int32_t>& choices) {
   if (!choices.empty()) {
     sort_unique(choices);
     if (choices.front() == 0) choices.erase(choices.begin());
@@ -57,18 +58,22 @@ std::vector<std::int32_t> settle_cues(std::vector<std::int32_t> cues, std::vecto
   sort_unique(cues);
   for (const auto& [present, dropped] : kExclusions)
     if (holds_cue(cues, present)) take_cue(cues, dropped);
-  return cues;
 }
 
 void speak_cue(Interface::interface_t& iface, driver::node_t& at, std::int32_t kind, std::int32_t cue) {
   // The view's cue list carries no voice set.
-  iface.se_speak(at, std::vector<sound::voice_t>{sound::voice_t{kind, 0, cue}}, {});
+  iface.se_speak(at, one_cue_list(sound::voice_t{kind, 0, cue}), {});
 }
 
 void push_voice_cues(const voice_context_t& context, const voice_speaker_t& speaker, double t) {
   if (speaker.held || !unit_bit(speaker.info, 0x46, 5)) return;
   if (speaker.cues.empty() && speaker.cue_choices.empty()) return;
-  std::vector<std::int32_t> cues = settle_cues(speaker.cues, speaker.cue_choices);
+  // Every speaker of every action passes here: the lists are kept and refilled.
+  static thread_local std::vector<std::int32_t> cues;
+  static thread_local std::vector<std::int32_t> choices;
+  cues.assign(speaker.cues.begin(), speaker.cues.end());
+  choices.assign(speaker.cue_choices.begin(), speaker.cue_choices.end());
+  settle_cues(cues, choices);
   const auto& moments = context.timing.moments;
   const auto speak_at = [&](double seconds, std::int32_t cue) {
     speak_cue(context.iface, *cached_wait_time(context.chains.second, seconds), speaker.kind, cue);

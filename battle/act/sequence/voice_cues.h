@@ -3,6 +3,7 @@
 // the action ends, each on the action's second chain.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace velkor::driver {
@@ -28,18 +29,18 @@ struct voice_context_t {
   const timing_t& timing;
 };
 
-// What a snapshot says of its voice: copies of its lists, which are left as they are.
+// What a snapshot says of its voice: views of its lists, which are left as they are.
 struct voice_speaker_t {
   std::int32_t kind = 0;
   const info::unitinf_t* info = nullptr;
   bool held = false;
-  std::vector<std::int32_t> cues;
-  std::vector<std::int32_t> cue_choices;
+  std::span<const std::int32_t> cues;
+  std::span<const std::int32_t> cue_choices;
 };
 
-// The cues a speaker is left with once one of its choices is drawn (from the global random
-// engine) and the exclusions are applied, in ascending order.
-std::vector<std::int32_t> settle_cues(std::vector<std::int32_t> cues, std::vector<std::int32_t> choices);
+// Leaves in `cues` the cues a speaker is left with once one of its `choices` is drawn (from the
+// global random engine) and the exclusions are applied, in ascending order; `choices` is used up.
+void settle_cues(std::vector<std::int32_t>& cues, std::vector<std::int32_t>& choices);
 
 void push_voice_cues(const voice_context_t& context, const voice_speaker_t& speaker, double t);
 // The unit kind speaks `cue` behind `at`.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/act/action.h"
+#include "battle/act/cue_lists.h"
 #include "battle/act/sequence/action_handovers.h"
 #include "battle/act/sequence/action_sequence_steps.h"
 #include "battle/act/anchor_chain.h"
@@ -102,7 +103,7 @@ void speak_hit_cue(Interface::interface_t& iface, driver::has_push_t& anchor, co
   const bool sides_differ = is_hud_side(snapshot.side_word) != is_hud_side(action.user.side_word);
   if ((!sides_differ && action.cue_flag == 0) || snapshot.held != 0) return;
   if (!unit_bit(snapshot.info, 0x46, 5)) return;
-  iface.se_speak(anchor, std::vector<sound::voice_t>{sound::voice_t{snapshot.kind, 0, kHitCue}}, {});
+  iface.se_speak(anchor, one_cue_list(sound::voice_t{snapshot.kind, 0, kHitCue}), {});
 }
 
 bool is_subject_of(const action_t& action, const subject_t& snapshot) {

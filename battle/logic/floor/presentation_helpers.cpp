@@ -86,7 +86,7 @@ namespace {
 
 void remove_hug_with_orders(act::orders_t& orders, unit::unit_t& unit) { end_hug(orders, &unit); }
 
-void remove_hug_with_subjects(std::vector<act::subject_t>& subjects, unit::unit_t& unit) {
+void remove_hug_with_subjects(act::subjects_t& subjects, unit::unit_t& unit) {
   if (!unit.remove_condition(kHugId).changed) return;
   act::subject_t subject;
   act::take_snapshot(subject, unit);
@@ -109,7 +109,7 @@ void release_hug(act::orders_t& orders, unit::unit_t& unit) {
   release_hug_into(orders, unit, remove_hug_with_orders, &orders);
 }
 
-void release_hug(std::vector<act::subject_t>& subjects, unit::unit_t& unit) {
+void release_hug(act::subjects_t& subjects, unit::unit_t& unit) {
   release_hug_into(subjects, unit, remove_hug_with_subjects, nullptr);
 }
 

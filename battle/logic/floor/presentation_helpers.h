@@ -29,7 +29,7 @@ void report_experience(act::log_t& log, const unit::unit_t& receiver, const unit
 // Ends the unit's hug on both sides with their condition-change presentation.
 void release_hug(act::orders_t& orders, unit::unit_t& unit);
 // The twin that leaves the changes as act-record subjects.
-void release_hug(std::vector<act::subject_t>& subjects, unit::unit_t& unit);
+void release_hug(act::subjects_t& subjects, unit::unit_t& unit);
 
 // A fallen companion with passive 134 leaves its cell, facing, level and race in the dungeon
 // state, replacing what an earlier one left.

@@ -174,7 +174,7 @@ TEST_F(RunnerTest, ASecondMoveOfTheSameUnitJoinsTheFirstQueueDirectly) {
 }
 
 TEST_F(RunnerTest, AnActionRightAfterAMoveWaitsAQuarterSecondMore) {
-  const std::vector<act::subject_t> subjects(1);
+  const act::subjects_t subjects(1);
   for (const bool after_move : {false, true}) {
     SCOPED_TRACE(after_move ? "after a move" : "first step");
     view.played.clear();
@@ -193,7 +193,7 @@ TEST_F(RunnerTest, AnActionRightAfterAMoveWaitsAQuarterSecondMore) {
 }
 
 TEST_F(RunnerTest, AnActionOnTheSameTargetContinuesThePreviousAction) {
-  const std::vector<act::subject_t> subjects;
+  const act::subjects_t subjects;
   act::runner_t runner(&view);
   const auto first = runner.note_action(kFive, subjects, 9, false);
   const auto again = runner.note_action(kSeven, subjects, 9, false);

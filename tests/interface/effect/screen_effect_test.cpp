@@ -11,6 +11,7 @@
 #include "interface/effect/popups.h"
 #include "interface/effect/unit_effects.h"
 #include "tests/interface/effect/effect_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -97,6 +98,30 @@ TEST_F(ScreenEffect, ParametersComeFromTheFirstFlagThatApplies) {
   integer.param1 = -2.75f;
   Set(integer, 8, 6);
   EXPECT_EQ(velkor::Interface::choose_effect_params(integer, 0, 0.0).first.bits().AsInt(), -2);
+}
+
+// Every effect of every action makes its command: once one has been made, the next one and its
+// paths take no block from the heap, and it fires where the first did.
+TEST_F(ScreenEffect, AWarmEffectCommandIsMadeWithoutTheHeap) {
+  WriteEffects({Effect(1, kPlainId)});
+  effect_source_t source;
+  source.point = {0.0f, 0.0f};
+  effect_targets_t targets;
+  for (float x : {1.0f, 2.0f, 3.0f}) targets.points.push_back({x, 1.0f});
+  Reach(Command(1, source, targets));
+  const auto first = recorder_.dispatched;
+  recorder_.dispatched.clear();
+  std::shared_ptr<velkor::driver::node_t> again;
+  {
+    const test_support::AllocationCount allocations;
+    again = Command(1, source, targets);
+    EXPECT_EQ(allocations.count(), 0);
+  }
+  Reach(again);
+  ASSERT_EQ(recorder_.dispatched.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(recorder_.dispatched[i].request.position, first[i].request.position);
+  }
 }
 
 // Of five paths only one is fired at full volume: the first one, fired last, or with 9.6 the last

@@ -9,6 +9,7 @@
 
 #include "interface/effect/effect_tables.h"
 #include "tests/interface/effect/effect_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_F(SinglyPlacement, HeightAndSizeComeFromTheRelativeFieldFirstThenTheAbsolut
     record.size = c.size;
     record.relative_height = c.relative_height;
     record.relative_size = c.relative_size;
-    const std::vector<placement_t> placed =
+    const auto placed =
         place_singly(record, area, One(area), c.provider ? Answering(c.answer, c.pair) : size_provider_t());
     ASSERT_EQ(placed.size(), 1u);
     const velkor::battle::world_point_t centre = velkor::battle::rect_center_to_world(area);
@@ -89,9 +90,9 @@ TEST_F(SinglyPlacement, AutomaticHeightPlacesTheEffectBesideTheTargetTowardTheOr
   for (std::uint32_t seed : {1u, 0x9e3779b9u, 0xdeadbeefu, 12345u}) {
     SCOPED_TRACE(seed);
     velkor::Interface::singly_spread_generator().set_state(seed);
-    const std::vector<placement_t> first = place_singly(record, origin, all, {});
+    const auto first = place_singly(record, origin, all, {});
     velkor::Interface::singly_spread_generator().set_state(seed);
-    const std::vector<placement_t> again = place_singly(record, origin, all, {});
+    const auto again = place_singly(record, origin, all, {});
     ASSERT_EQ(first.size(), 3u);
     const velkor::battle::world_point_t from = velkor::battle::rect_center_to_world(origin);
     for (int i = 0; i < 3; ++i) {
@@ -136,7 +137,7 @@ TEST_F(SinglyPlacement, TargetsAreWalkedByTheirOwnStrides) {
     asked.push_back(unit);
     return false;
   };
-  const std::vector<placement_t> placed = place_singly(record, {0, 0, 1, 1}, targets, provider);
+  const auto placed = place_singly(record, {0, 0, 1, 1}, targets, provider);
   EXPECT_EQ(asked, (std::vector<std::int32_t>{11, 12, 13}));
   ASSERT_EQ(placed.size(), 3u);
   for (int i = 0; i < 3; ++i) {
@@ -212,6 +213,34 @@ TEST_F(SinglyPlacement, FlashNothingAndMissingEntriesDispatchNothing) {
   EXPECT_TRUE(recorder_.dispatched.empty());
   EXPECT_EQ(Flashes().size(), 2u);
   EXPECT_TRUE(Flights().empty());
+}
+
+// Every hit of a turn plays an effect over its targets: once one has been played, the next
+// player and its placements take no block from the heap, and it places what the first did.
+TEST_F(SinglyPlacement, AWarmPlayerIsMadeWithoutTheHeap) {
+  singlyinf_t record = Singly(1, kPlainId);
+  record.height = 1.0f;
+  record.size = 2.0f;
+  WriteSingly({record});
+  const grid_rect_t areas[] = {{1, 1, 2, 2}, {4, 2, 5, 3}, {6, 6, 7, 7}};
+  singly_targets_t targets;
+  targets.count = 3;
+  targets.areas = areas;
+  Reach(velkor::Interface::play_singly(view_.get(), 1, areas[0], targets, {}));
+  const auto first = recorder_.dispatched;
+  recorder_.dispatched.clear();
+  std::shared_ptr<velkor::driver::node_t> again;
+  {
+    const test_support::AllocationCount allocations;
+    again = velkor::Interface::play_singly(view_.get(), 1, areas[0], targets, {});
+    EXPECT_EQ(allocations.count(), 0);
+  }
+  Reach(again);
+  ASSERT_EQ(recorder_.dispatched.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(recorder_.dispatched[i].request.position, first[i].request.position);
+    EXPECT_EQ(recorder_.dispatched[i].request.scale, first[i].request.scale);
+  }
 }
 
 }  // namespace

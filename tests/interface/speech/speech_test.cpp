@@ -16,6 +16,7 @@
 #include "platform/clock/elapsed_time.h"
 #include "scene/core/core.h"
 #include "scene/node/frame_state.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -74,6 +75,23 @@ class RecordingVoicePlayer : public velkor::Interface::voice_player_t {
   std::vector<std::vector<voice_t>> offered;
   std::vector<float> factors;
   std::vector<std::string> sounds;
+};
+
+// Plays every cue with one kept line and only counts, so that it asks the heap for nothing.
+class QuietVoicePlayer : public velkor::Interface::voice_player_t {
+ public:
+  velkor::sound::buffer_handle_t play(const voice_t& cue) override {
+    played.push_back({cue.line, cue.group, GetElapsedTime()});
+    return line;
+  }
+  velkor::sound::play_result_t play_one_of(const std::vector<voice_t>& cues) override {
+    return {play(cues.front()), cues.front().line, cues.front().sub, cues.front().group};
+  }
+  void set_volume_factor(const velkor::sound::buffer_handle_t&, float) override {}
+  void play_sound(const char*) override {}
+
+  velkor::sound::buffer_handle_t line = std::make_shared<velkor::sound::buffer_t>();
+  std::vector<heard_t> played;
 };
 
 class SpeechTest : public ::testing::Test {
@@ -269,6 +287,34 @@ TEST_F(SpeechTest, ANewManagerComesWithTheNextQueuedCue) {
   ASSERT_NE(speak_t::current(), nullptr);
   Frame(0.25);
   EXPECT_EQ(player_.heard.back(), (heard_t{5, 21, 0.5}));
+}
+
+// Every action hands its cues over as a list: once a list of each sort has passed, the next asks
+// the heap for nothing and plays what the first did.
+TEST_F(SpeechTest, AWarmListAllocatesNothing) {
+  QuietVoicePlayer quiet;
+  quiet.played.reserve(64);
+  velkor::Interface::set_voice_player(&quiet);
+  const std::vector<voice_t> cues{Cue(3, 1), Cue(7, 2), Cue(3, 21), Cue(5, 5), Cue(3, 20)};
+  std::vector<voice_t> list;
+  list.reserve(cues.size());
+  const auto pass = [&] {
+    list.assign(cues.begin(), cues.end());
+    speak_list(core_.get(), list, {});
+    Frame(1.0);
+  };
+  pass();
+  pass();
+  const std::vector<heard_t> warm(quiet.played.end() - 3, quiet.played.end());
+  const test_support::AllocationCount allocations;
+  for (int i = 0; i < 3; ++i) pass();
+  EXPECT_EQ(allocations.count(), 0);
+  ASSERT_EQ(quiet.played.size(), 15u);
+  for (std::size_t i = 6; i < quiet.played.size(); ++i) {
+    EXPECT_EQ(quiet.played[i].speaker, warm[i % 3].speaker);
+    EXPECT_EQ(quiet.played[i].kind, warm[i % 3].kind);
+  }
+  EXPECT_EQ(speak_t::current(), nullptr) << "the manager left with its last queue";
 }
 
 }  // namespace

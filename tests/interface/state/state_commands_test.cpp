@@ -14,11 +14,11 @@
 #include "interface/aura/aura_pre_roll.h"
 #include "interface/footer/footer_lists.h"
 #include "interface/marker/marker_update.h"
+#include "interface/state/anime.h"
 #include "interface/state/prewarm_effects.h"
 #include "puppet/player.h"
 #include "puppet/puppet.h"
 #include "scene/core/core.h"
-#include "scene/holder/holders.h"
 #include "tests/interface/state/state_fixture.h"
 #include "tests/support/counting/allocation_counter.h"
 
@@ -34,11 +34,19 @@ class StateCommands : public StateFixture {
   std::vector<std::weak_ptr<void>> WatchedMotions() const {
     std::vector<std::weak_ptr<void>> held;
     for (const auto& node : core_->owned->nodes) {
-      if (const auto* watcher = dynamic_cast<const velkor::general::watcher_1_t*>(node.get())) {
-        held.insert(held.end(), watcher->held.begin(), watcher->held.end());
+      if (const auto* watcher = dynamic_cast<const velkor::Interface::motion_watcher_t*>(node.get())) {
+        held.push_back(watcher->motion);
       }
     }
     return held;
+  }
+  // How many watchers of motions the core holds, without a list of them.
+  std::size_t Watchers() const {
+    std::size_t count = 0;
+    for (const auto& node : core_->owned->nodes) {
+      if (dynamic_cast<const velkor::Interface::motion_watcher_t*>(node.get()) != nullptr) ++count;
+    }
+    return count;
   }
 };
 
@@ -204,13 +212,24 @@ TEST_F(StateCommands, ThePreRollGivesAttachedEffectsNoTimeAndAdvancesAuras) {
   efEffect::EffectInheritFlag = inherit;
 }
 
-// Every action of a turn asks its units' figures for motions, by kind and by name, and shows
-// their footers: once a turn's worth has been asked, the next asks the heap for nothing.
+// Every action of a turn asks its units' figures for motions, by kind (watched or not) and by
+// name, and shows their footers: once a turn's worth has been asked, the next asks the heap for
+// nothing.
 TEST_F(StateCommands, AWarmTurnOfMotionAndFooterCommandsAllocatesNothing) {
   const auto actor = AddToFacade(5);
   auto keep = std::make_shared<int>(2);
   const velkor::string_t run = velkor::Interface::motion_of(kRunKind).name;
+  std::vector<std::shared_ptr<int>> watches;
+  for (int i = 0; i < 5; ++i) watches.push_back(std::make_shared<int>(i));
+  int turns = 0;
   const auto turn = [&] {
+    std::shared_ptr<int>& watch = watches[turns++];
+    facade_->anime(Queue(), 5, kRunKind, watch, true, keep);
+    Frame();
+    EXPECT_EQ(Watchers(), 1u);
+    watch.reset();
+    Frame();
+    EXPECT_EQ(Watchers(), 0u) << "the motion goes with its watch";
     facade_->anime(Queue(), 5, kRunKind, std::weak_ptr<const void>(), false, keep);
     facade_->anime_timed(Queue(), 5, kRunKind, 0.5);
     facade_->footer_hp(Queue(), 5, 0, 10.0, 4.0);

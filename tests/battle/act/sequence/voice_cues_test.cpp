@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +41,9 @@ class VoiceCuesTest : public act_test::SuborderChainsTest {
     return std::to_string(kind) + "/" + std::to_string(cue) + "@" + std::to_string(seconds);
   }
   act::voice_speaker_t Speaker(std::vector<std::int32_t> cues, std::vector<std::int32_t> choices = {}) {
-    return {kKind, &speaking_, false, std::move(cues), std::move(choices)};
+    const std::vector<std::int32_t>& kept_cues = lists_.emplace_back(std::move(cues));
+    const std::vector<std::int32_t>& kept_choices = lists_.emplace_back(std::move(choices));
+    return {kKind, &speaking_, false, kept_cues, kept_choices};
   }
   // Fresh chains for another case.
   void Renew() {
@@ -55,6 +58,8 @@ class VoiceCuesTest : public act_test::SuborderChainsTest {
 
   velkor::info::unitinf_t speaking_{};
   act::action_t action_;
+  // The lists the speakers look at.
+  std::deque<std::vector<std::int32_t>> lists_;
 };
 
 TEST_F(VoiceCuesTest, ChoicesAndExclusionsSettleTheCues) {
@@ -72,7 +77,12 @@ TEST_F(VoiceCuesTest, ChoicesAndExclusionsSettleTheCues) {
       {"a choice of 0 alone adds nothing", {3}, {0}, {3}},
       {"an added choice takes part in the exclusions", {16}, {15}, {15}},
   };
-  for (const row_t& row : rows) EXPECT_EQ(act::settle_cues(row.cues, row.choices), row.settled) << row.name;
+  for (const row_t& row : rows) {
+    std::vector<std::int32_t> cues = row.cues;
+    std::vector<std::int32_t> choices = row.choices;
+    act::settle_cues(cues, choices);
+    EXPECT_EQ(cues, row.settled) << row.name;
+  }
 }
 
 TEST_F(VoiceCuesTest, OneOfSeveralChoicesIsDrawnFromTheGlobalEngine) {
@@ -80,8 +90,10 @@ TEST_F(VoiceCuesTest, OneOfSeveralChoicesIsDrawnFromTheGlobalEngine) {
   velkor::seed_global_random_engine(seed);
   const std::uint32_t draw = velkor::random_u32();
   velkor::seed_global_random_engine(seed);
-  const std::vector<std::int32_t> choices{40, 0, 9, 21};
-  EXPECT_EQ(act::settle_cues({}, choices), (std::vector<std::int32_t>{std::vector<std::int32_t>{9, 21, 40}[draw % 3]}));
+  std::vector<std::int32_t> cues;
+  std::vector<std::int32_t> choices{40, 0, 9, 21};
+  act::settle_cues(cues, choices);
+  EXPECT_EQ(cues, (std::vector<std::int32_t>{std::vector<std::int32_t>{9, 21, 40}[draw % 3]}));
 }
 
 TEST_F(VoiceCuesTest, OpeningAndClosingCuesHaveMomentsOfTheirOwnAndTheRestStartTogether) {
