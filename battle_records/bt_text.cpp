@@ -255,12 +255,17 @@ std::map<int32_t, std::vector<string_t>>& get_bt_text_arrays(int32_t group) {
 }
 
 bt_message_t get_bt_message(int32_t id, int32_t index) {
+  bt_message_t message;
+  get_bt_message_into(message, id, index);
+  return message;
+}
+
+void get_bt_message_into(bt_message_t& message, int32_t id, int32_t index) {
   thread_local std::wstring unwrapped;
   unwrap(wide_texts().find(get_bt_text_at(2, id, index)), unwrapped);
-  bt_message_t message;
   message.text.reserve(unwrapped.size() + kFillRoom);
+  message.item_fills = 0;
   drop_markers(unwrapped, message.text);
-  return message;
 }
 
 string_t to_narrow_text(const bt_message_t& message) {
@@ -271,6 +276,14 @@ string_t to_narrow_text(const bt_message_t& message) {
   if (!platform::codepage::from_wide(message.text, platform::codepage::kAnsi, narrow))
     return velkor::string_cast_t<char, wchar_t>::convert(message.text);
   return string_t(narrow);
+}
+
+std::string_view to_narrow_view(const bt_message_t& message) {
+  thread_local std::string narrow;
+  if (message.text.empty()) return {};
+  if (!platform::codepage::from_wide(message.text, platform::codepage::kAnsi, narrow))
+    narrow = velkor::string_cast_t<char, wchar_t>::convert(message.text).c_str();
+  return narrow.c_str();
 }
 
 bt_message_t& fill_tag(bt_message_t& message, int kind, const wchar_t* text, const wchar_t* colour) {

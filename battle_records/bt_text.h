@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vlib/text/basic_string.h"
@@ -41,7 +42,12 @@ struct bt_message_t {
 };
 
 bt_message_t get_bt_message(int32_t id, int32_t index);
+// The same into a message the caller keeps, its room kept: log lines are composed every turn.
+void get_bt_message_into(bt_message_t& message, int32_t id, int32_t index);
 velkor::string_t to_narrow_text(const bt_message_t& message);
+// The narrow text up to its first null, as a C string of it reads: in a buffer of the thread's,
+// valid until the next call.
+std::string_view to_narrow_view(const bt_message_t& message);
 // Replaces every placeholder of the kind by the text, in the colour when one is given; the
 // first item fill of a message takes "<item>", later ones "<item2>".
 bt_message_t& fill_tag(bt_message_t& message, int kind, const wchar_t* text, const wchar_t* colour);

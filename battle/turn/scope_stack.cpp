@@ -1,5 +1,7 @@
 #include "battle/turn/scope_stack.h"
 
+#include "battle/logic/context/rules_pool.h"
+
 namespace velkor::battle::turn {
 
 namespace {
@@ -23,7 +25,7 @@ std::shared_ptr<scope_record_t> acquire_command_scope() {
     std::shared_ptr<scope_record_t> top = stack.back().lock();
     if (top->kind == kCommandScope) return top;
   }
-  auto made = std::make_shared<scope_record_t>();
+  auto made = logic::make_rules_pooled<scope_record_t>();
   made->kind = kCommandScope;
   stack.push_back(made);
   return made;
@@ -31,7 +33,7 @@ std::shared_ptr<scope_record_t> acquire_command_scope() {
 
 std::shared_ptr<scope_record_t> open_id_scope(const std::vector<std::int32_t>& ids, std::int32_t kind) {
   pop_dead_tops();
-  auto made = std::make_shared<scope_record_t>();
+  auto made = logic::make_rules_pooled<scope_record_t>();
   made->kind = kind;
   made->ids = ids;
   scope_stack().push_back(made);

@@ -7,6 +7,7 @@
 
 #include "battle_records/battle_links.h"
 #include "battle_records/bt_config.h"
+#include "battle/act/order_pool.h"
 #include "battle/core/system.h"
 #include "battle/logic/targets/floor_object_tests.h"
 #include "battle/logic/targets/grid_step_tests.h"
@@ -237,7 +238,7 @@ bool move_unit_step(act::orders_t& orders, unit::unit_t& unit, std::int32_t mode
   unit::set_area(unit, stepped_area(unit, unit.area, in_place ? -1 : d));
   unit.dir = d;
 
-  auto order = std::make_shared<act::move_t>();
+  auto order = act::make_pooled_order<act::move_t>();
   order->unit = unit.serial;
   order->dest = {unit.area.x0, unit.area.z0};
   order->dir = d;

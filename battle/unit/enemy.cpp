@@ -41,6 +41,12 @@ data::item_t item_of_kind(const info::unitinf_t* record) {
 npc_status_t::npc_status_t() : hp(DBL_MAX) {}
 
 std::vector<std::uint8_t> encode_npc_status(const npc_status_t& status) {
+  std::vector<std::uint8_t> bytes;
+  encode_npc_status_into(status, bytes);
+  return bytes;
+}
+
+void encode_npc_status_into(const npc_status_t& status, std::vector<std::uint8_t>& out) {
   tree_array_writer_t writer;
   write_condition_map(writer, status.conditions);
   writer.write_int(status.level.level);
@@ -59,7 +65,8 @@ std::vector<std::uint8_t> encode_npc_status(const npc_status_t& status) {
   writer.write_int(status.stored_level);
   if (status.money_set) writer.write_int(status.money);
   else writer.write_null();
-  return writer.finish();
+  out.clear();
+  writer.finish_append(out);
 }
 
 void decode_npc_status(npc_status_t& status, const std::vector<std::uint8_t>& bytes) {
@@ -159,7 +166,7 @@ npc_status_t& enemy_unit_t::status_for_write() {
 void enemy_unit_t::write_properties(tree_writer_t& properties) const {
   unit_t::write_properties(properties);
   if (!blob_valid_) {
-    blob_ = encode_npc_status(get_npc_status());
+    encode_npc_status_into(get_npc_status(), blob_);
     blob_valid_ = true;
   }
   properties.put_string("npc");

@@ -27,6 +27,8 @@ struct npc_status_t {
 
 // The eleven-element "npc" array; reading never fails: what is missing keeps its default.
 std::vector<std::uint8_t> encode_npc_status(const npc_status_t& status);
+// The same bytes into `out`, which keeps its room: the suspend save writes an enemy's every turn.
+void encode_npc_status_into(const npc_status_t& status, std::vector<std::uint8_t>& out);
 void decode_npc_status(npc_status_t& status, const std::vector<std::uint8_t>& bytes);
 
 // An effect that hands out money: its kind (62) and its count rule.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/act/action.h"
+#include "battle/logic/context/rules_pool.h"
 #include "battle/logic/context/target_entry.h"
 #include "battle/logic/context/use_context.h"
 #include "vlib/records/fld_table_records.h"
@@ -32,7 +33,7 @@ std::int32_t& action_serial_counter();
 // same records as `builtin_effect_record`.
 const info::skillinf_t& built_in_record(std::int32_t kind);
 
-class action_t {
+class action_t : public rules_pooled_t {
  public:
   action_t(act::action_t* act, target_entry_t* user, touched_items_t* touched, use_context_t* context,
            const info::skillinf_t* record, const info::skillinf_t* lead);
@@ -77,7 +78,7 @@ class has_is_hit_t {
   // The first verdict for a unit holds for the rest of the use: 0 is a hit.
   bool cached_hit(const unit::unit_t* unit, const std::function<std::int32_t()>& verdict);
 
-  std::map<const unit::unit_t*, std::int32_t> verdicts;
+  std::pmr::map<const unit::unit_t*, std::int32_t> verdicts{rules_pool()};
 };
 
 // One use as the phases see it. The condition requirements come from the user's passives of

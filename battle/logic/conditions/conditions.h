@@ -67,7 +67,7 @@ class base_add_condition_t : public action_t {
   // A line to the world's log callback, else to the act record.
   void emit_line(const log_text_t& text);
 
-  std::map<const unit::unit_t*, std::int32_t> condition_verdicts;
+  std::pmr::map<const unit::unit_t*, std::int32_t> condition_verdicts{rules_pool()};
   // The entry in the user's role: the action's user, or a reflecting target.
   target_entry_t* acting_ = nullptr;
 };

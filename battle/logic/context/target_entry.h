@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/logic/context/rules_pool.h"
 #include "battle/stratum/grid.h"
 #include "battle/unit/object.h"
 
@@ -60,7 +61,7 @@ struct unit_parameters_t {
 using parameter_source_t = std::function<unit_parameters_t(const unit::unit_t&, const unit::status_t&)>;
 parameter_source_t& parameter_source();
 
-class target_entry_t {
+class target_entry_t : public rules_pooled_t {
  public:
   explicit target_entry_t(std::shared_ptr<unit::unit_t> unit);
   target_entry_t(const target_entry_t&) = delete;

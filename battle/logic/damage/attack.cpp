@@ -41,6 +41,14 @@ ai_t* npc_controller(const unit::unit_t& unit) { return is_player(unit) ? nullpt
 
 std::string attack_text(const bt_message_t& message) { return to_narrow_text(message).c_str(); }
 
+// A message without fills as a line's text, composed in a message kept for the next: a strong or
+// critical hit writes one.
+log_text_t plain_message_text(std::int32_t id) {
+  thread_local bt_message_t message;
+  get_bt_message_into(message, id, 0);
+  return pooled_log_text(to_narrow_view(message));
+}
+
 // The skill's attack record (kind 2) with the first parameter flag bit 0 set and the second
 // parameter flag bit 1 clear.
 bool attack_is_reflectable(std::int32_t skill_id) {
@@ -279,12 +287,12 @@ bool apply_damage(action_t& action, act::subject_t& snapshot, target_entry_t& vi
   if (act != nullptr && snapshot.hp.set &&
       !(source.unit && is_inert(*source.unit) && is_inert(victim_unit))) {
     if (hit.critical) {
-      append_show_log(*act, std::make_shared<const std::string>(attack_text(get_bt_message(12, 0))));
+      append_show_log_move(*act, plain_message_text(12));
     } else {
       if (hit.strong)
-        append_show_log(*act, std::make_shared<const std::string>(attack_text(get_bt_message(13, 0))));
-      auto& line = append_show_log_move(
-          *act, std::make_shared<const std::string>(hp_number_line(victim_unit, shown_hp_change(snapshot.hp), false)));
+        append_show_log_move(*act, plain_message_text(13));
+      auto& line =
+          append_show_log_move(*act, hp_number_text(victim_unit, shown_hp_change(snapshot.hp), false));
       if (victim.superseded) *victim.superseded = true;
       // The flag lives as long as the line's order, whose pool it shares.
       victim.superseded = act::make_pooled_order<bool>(false);

@@ -21,13 +21,27 @@ double shown_hp_change(const act::hp_change_t& record) {
   return std::clamp(record.change, -record.before, std::max(0.0, record.max_hp - record.before));
 }
 
-std::string hp_number_line(const unit::unit_t& unit, double shown, bool zero_gains) {
+namespace {
+
+// Composed in a message kept for the next line: every hit of every turn writes one.
+std::string_view compose_hp_number(const unit::unit_t& unit, double shown, bool zero_gains) {
+  thread_local bt_message_t text;
   const bool gain = zero_gains ? shown >= 0.0 : shown > 0.0;
-  bt_message_t text = get_bt_message(gain ? 16 : 14, 0);
+  get_bt_message_into(text, gain ? 16 : 14, 0);
   unit::fill_unit_name(text, unit);
   fill_num(text, saturating_int32(std::abs(shown)));
   fill_col_text(text, L"[]");
-  return to_narrow_text(text).c_str();
+  return to_narrow_view(text);
+}
+
+}  // namespace
+
+std::string hp_number_line(const unit::unit_t& unit, double shown, bool zero_gains) {
+  return std::string(compose_hp_number(unit, shown, zero_gains));
+}
+
+log_text_t hp_number_text(const unit::unit_t& unit, double shown, bool zero_gains) {
+  return pooled_log_text(compose_hp_number(unit, shown, zero_gains));
 }
 
 std::int32_t saturating_int32(double value) {

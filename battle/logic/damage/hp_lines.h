@@ -6,6 +6,7 @@
 
 #include "battle/act/action.h"
 #include "battle/logic/context/target_entry.h"
+#include "battle/logic/orders/show_log.h"
 
 namespace velkor::battle::logic {
 
@@ -16,6 +17,8 @@ void record_hp_change(act::subject_t& snapshot, const target_entry_t& entry, dou
 double shown_hp_change(const act::hp_change_t& record);
 // Message 16 for a shown value above 0 (or at least 0 when `zero_gains`), else 14.
 std::string hp_number_line(const unit::unit_t& unit, double shown, bool zero_gains);
+// The same line as a log line's text.
+log_text_t hp_number_text(const unit::unit_t& unit, double shown, bool zero_gains);
 
 // Truncated toward zero and held inside the 32-bit range; NaN (an HP a save may hold) counts as 0.
 std::int32_t saturating_int32(double value);

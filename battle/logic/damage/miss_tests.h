@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory_resource>
 
 #include "vlib/records/fld_table_records.h"
 
@@ -17,7 +18,7 @@ namespace velkor::battle::logic {
 class action_t;
 class target_entry_t;
 
-using verdict_cache_t = std::map<const unit::unit_t*, std::int32_t>;
+using verdict_cache_t = std::pmr::map<const unit::unit_t*, std::int32_t>;
 
 // What the rules engine decides about an action's targets before a guard is tried. Until the
 // target references of the skill execution land, no action is exempt and every target is of

@@ -147,8 +147,8 @@ bool repair_t::apply(act::subject_t& subject, target_entry_t& target) {
     change_value(subject, target, resource, now, amount, current, false);
 
   if (subject.hp.set) {
-    const std::string line = hp_number_line(target_unit, shown_hp_change(subject.hp), true);
-    if (act != nullptr) append_show_log(*act, std::make_shared<const std::string>(line));
+    log_text_t line = hp_number_text(target_unit, shown_hp_change(subject.hp), true);
+    if (act != nullptr) append_show_log_move(*act, std::move(line));
   }
   if (has_gauge_record(subject)) {
     const std::int64_t mp = subject.gauges.groups[0].sum;
@@ -232,8 +232,7 @@ bool down_mtg_t::apply(act::subject_t& subject, target_entry_t& target) {
   else
     change_value(subject, target, kind, now, -amount, old, false);
   if (subject.hp.set && act != nullptr)
-    append_show_log(*act, std::make_shared<const std::string>(
-                              hp_number_line(target_unit, shown_hp_change(subject.hp), false)));
+    append_show_log_move(*act, hp_number_text(target_unit, shown_hp_change(subject.hp), false));
   if (gauge_kind && !trap && amount > 0.0)
     gauge_line(*this, 11, target_unit, static_cast<std::int64_t>(round_toward_zero(amount)));
   if (kind == kTp && unit_info_reacts(subject)) {

@@ -121,6 +121,7 @@ struct use_room_t {
   owned_targets_t owned;
   use_t use;
   std::vector<hit_record_t> hits;
+  reaction_use_t reactions;
 
   void clear() {
     found.clear();
@@ -136,6 +137,7 @@ struct use_room_t {
     use.context = nullptr;
     owned.clear();
     hits.clear();
+    reactions.user.reset();
   }
 };
 
@@ -265,8 +267,9 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
     note_worded_conditions(worded, use.targets);
 
     // 12.
-    reaction_use_t reactions =
-        make_reaction_use(user_ref, base, effective, context, context.reaction_skills != 0, !was_inactive);
+    reaction_use_t& reactions = room->reactions;
+    make_reaction_use_into(reactions, user_ref, base, effective, context, context.reaction_skills != 0,
+                           !was_inactive);
     target_pass_t pass;
     pass.use = &use;
     pass.base = &base;

@@ -14,9 +14,7 @@ namespace {
 
 constexpr const wchar_t* kSkillColour = L"[ff80ff]";
 
-log_text_t share_text(const bt_message_t& message) {
-  return std::make_shared<const std::string>(to_narrow_text(message).c_str());
-}
+log_text_t share_text(const bt_message_t& message) { return pooled_log_text(to_narrow_view(message)); }
 
 void fill_user(bt_message_t& message, const unit::unit_t& user, std::int32_t name_race) {
   if (name_race != 0) {
@@ -30,10 +28,69 @@ void fill_skill(bt_message_t& message, std::int32_t id) {
   fill_tag_narrow(message, tag_skill, get_bt_text(1, id), kSkillColour);
 }
 
-std::string compose(std::int32_t id, const std::function<void(bt_message_t&)>& fill) {
-  bt_message_t message = get_bt_message(id, 0);
-  fill(message);
-  return to_narrow_text(message).c_str();
+// The announcement's message, kept for the next: every use writes one.
+bt_message_t& announcement_message() {
+  thread_local bt_message_t message;
+  return message;
+}
+
+// The rules' choice of message; `composed` holds it when one is chosen and not deferred.
+struct choice_t {
+  std::int32_t message = 0;
+  bool deferred = false;
+};
+
+choice_t choose_into(bt_message_t& composed, const unit::unit_t& user, const info::skillinf_t& base,
+                     const info::skillinf_t& effective, const announcement_request_t& request) {
+  const std::int32_t id = effective.id;
+  const auto chosen = [&composed](std::int32_t message_id, const auto& fill) {
+    get_bt_message_into(composed, message_id, 0);
+    fill(composed);
+    return choice_t{message_id, false};
+  };
+  if (request.message == -1) return {};
+  if (request.message != 0) {
+    const bool id_name = (effective.flags_84 & 0x01) == 0 && (effective.flags_85 & 0x04) != 0;
+    return chosen(request.message, [&](bt_message_t& message) {
+      fill_user(message, user, request.name_race);
+      if (id_name) {
+        fill_id_name(message, id);
+      } else {
+        fill_skill(message, id);
+      }
+    });
+  }
+  if (base.effect_kind == 1) return {};
+  const auto user_only = [&](std::int32_t message_id, std::int32_t race) {
+    return chosen(message_id, [&](bt_message_t& message) { fill_user(message, user, race); });
+  };
+  if (request.name_byte == 1) return user_only(116, request.name_race);
+  if ((effective.flags_84 & 0x80) != 0) return user_only(117, request.name_race);
+  if (get_bt_text(1, id).empty()) return {};
+  if ((effective.flags_87 & 0x80) != 0) return {156, true};
+  const auto named = [&](std::int32_t message_id) {
+    return chosen(message_id, [&](bt_message_t& message) {
+      unit::fill_unit_name(message, user);
+      fill_skill(message, id);
+    });
+  };
+  if (((static_cast<std::uint32_t>(id) >> 24) & 0xFF) == 0x14 && request.name_race != 0) {
+    return chosen(260, [&](bt_message_t& message) {
+      unit::fill_unit_name(message, user);
+      fill_tag_narrow(message, tag_str, get_bt_text(1, request.name_race), nullptr);
+      fill_skill(message, id);
+    });
+  }
+  if ((effective.flags_84 & 0x01) != 0) return named(120);
+  if ((effective.flags_81 & 0x10) != 0) return named(static_cast<std::uint8_t>(user.type) != 0 ? 175 : 176);
+  if ((effective.flags_85 & 0x01) != 0) return named(118);
+  if ((effective.flags_85 & 0x04) != 0) {
+    return chosen(119, [&](bt_message_t& message) {
+      unit::fill_unit_name(message, user);
+      fill_id_name(message, id);
+    });
+  }
+  return {};
 }
 
 }  // namespace
@@ -41,62 +98,19 @@ std::string compose(std::int32_t id, const std::function<void(bt_message_t&)>& f
 announcement_t choose_announcement(const unit::unit_t& user, const info::skillinf_t& base,
                                    const info::skillinf_t& effective,
                                    const announcement_request_t& request) {
-  const std::int32_t id = effective.id;
-  const auto chosen = [](std::int32_t message, std::string text) {
-    return announcement_t{message, std::move(text), false};
-  };
-  if (request.message == -1) return {};
-  if (request.message != 0) {
-    const bool id_name = (effective.flags_84 & 0x01) == 0 && (effective.flags_85 & 0x04) != 0;
-    return chosen(request.message, compose(request.message, [&](bt_message_t& message) {
-                    fill_user(message, user, request.name_race);
-                    if (id_name) {
-                      fill_id_name(message, id);
-                    } else {
-                      fill_skill(message, id);
-                    }
-                  }));
-  }
-  if (base.effect_kind == 1) return {};
-  const auto user_only = [&](std::int32_t message_id, std::int32_t race) {
-    return chosen(message_id,
-                  compose(message_id, [&](bt_message_t& message) { fill_user(message, user, race); }));
-  };
-  if (request.name_byte == 1) return user_only(116, request.name_race);
-  if ((effective.flags_84 & 0x80) != 0) return user_only(117, request.name_race);
-  if (get_bt_text(1, id).empty()) return {};
-  if ((effective.flags_87 & 0x80) != 0) return {156, {}, true};
-  const auto named = [&](std::int32_t message_id) {
-    return chosen(message_id, compose(message_id, [&](bt_message_t& message) {
-                    unit::fill_unit_name(message, user);
-                    fill_skill(message, id);
-                  }));
-  };
-  if (((static_cast<std::uint32_t>(id) >> 24) & 0xFF) == 0x14 && request.name_race != 0) {
-    return chosen(260, compose(260, [&](bt_message_t& message) {
-                    unit::fill_unit_name(message, user);
-                    fill_tag_narrow(message, tag_str, get_bt_text(1, request.name_race), nullptr);
-                    fill_skill(message, id);
-                  }));
-  }
-  if ((effective.flags_84 & 0x01) != 0) return named(120);
-  if ((effective.flags_81 & 0x10) != 0) return named(static_cast<std::uint8_t>(user.type) != 0 ? 175 : 176);
-  if ((effective.flags_85 & 0x01) != 0) return named(118);
-  if ((effective.flags_85 & 0x04) != 0) {
-    return chosen(119, compose(119, [&](bt_message_t& message) {
-                    unit::fill_unit_name(message, user);
-                    fill_id_name(message, id);
-                  }));
-  }
-  return {};
+  bt_message_t& message = announcement_message();
+  const choice_t choice = choose_into(message, user, base, effective, request);
+  announcement_t made{choice.message, {}, choice.deferred};
+  if (choice.message != 0 && !choice.deferred) made.text = to_narrow_view(message);
+  return made;
 }
 
 bool announce_use(act::action_t& action, const unit::unit_t& user, const info::skillinf_t& base,
                   const info::skillinf_t& effective, const announcement_request_t& request) {
-  announcement_t chosen = choose_announcement(user, base, effective, request);
-  if (chosen.deferred) return true;
-  if (chosen.message != 0)
-    append_show_log(action, std::make_shared<const std::string>(std::move(chosen.text)));
+  bt_message_t& message = announcement_message();
+  const choice_t choice = choose_into(message, user, base, effective, request);
+  if (choice.deferred) return true;
+  if (choice.message != 0) append_show_log_move(action, share_text(message));
   return false;
 }
 

@@ -202,14 +202,14 @@ bool pay_use_costs(act::action_t& action, unit::unit_t& user, payer_t payer, con
     const std::int32_t old_tp = unit::get_player_tp();
     const std::int32_t new_tp = at_least_zero(old_tp - tp_cost, "TP");
     unit::valet_unit_t::set_tp(new_tp);
-    auto shown = act::make_show_consumed(user.serial);
+    auto shown = act::make_pooled_order<act::show_consumed_t>(user.serial);
     shown->tp = new_tp;
     shown->max_tp = unit::get_player_max_tp();
     add_tp_sources(*shown, user, old_tp, new_tp);
-    action.extra_suborders.push_back(std::shared_ptr<act::show_consumed_t>(std::move(shown)));
+    action.extra_suborders.push_back(std::move(shown));
     return true;
   }
-  auto shown = act::make_show_consumed(user.serial);
+  auto shown = act::make_pooled_order<act::show_consumed_t>(user.serial);
   bool qualifies = false;
   const std::int32_t mp_cost = resolve_mp_cost(base.mp_cost, unit::get_player_mp());
   if (mp_cost > 0 && !difficulty_waives(world, 0x02)) {
@@ -234,7 +234,7 @@ bool pay_use_costs(act::action_t& action, unit::unit_t& user, payer_t payer, con
     }
   }
   if (!qualifies) return false;
-  action.extra_suborders.push_back(std::shared_ptr<act::show_consumed_t>(std::move(shown)));
+  action.extra_suborders.push_back(std::move(shown));
   return true;
 }
 

@@ -87,13 +87,21 @@ reaction_use_t make_reaction_use(std::shared_ptr<unit::unit_t> user, const info:
                                  const info::skillinf_t& effective, const use_context_t& context,
                                  bool reaction_skill_byte, bool user_was_active) {
   reaction_use_t use;
+  make_reaction_use_into(use, std::move(user), base, effective, context, reaction_skill_byte, user_was_active);
+  return use;
+}
+
+void make_reaction_use_into(reaction_use_t& use, std::shared_ptr<unit::unit_t> user, const info::skillinf_t& base,
+                            const info::skillinf_t& effective, const use_context_t& context,
+                            bool reaction_skill_byte, bool user_was_active) {
   use.user = std::move(user);
   use.base = &base;
   use.effective = &effective;
   use.reactions_allowed = use_allows_reactions(context);
   use.reaction_skills_allowed = use.reactions_allowed && reaction_skill_byte;
   use.user_was_active = user_was_active;
-  return use;
+  use.cells_collected = false;
+  use.attacker_cells.clear();
 }
 
 bool on_other_side(const unit::unit_t& user, const unit::unit_t& target) {

@@ -48,6 +48,10 @@ bool use_allows_reactions(const use_context_t& context);
 reaction_use_t make_reaction_use(std::shared_ptr<unit::unit_t> user, const info::skillinf_t& base,
                                  const info::skillinf_t& effective, const use_context_t& context,
                                  bool reaction_skill_byte, bool user_was_active);
+// The same into `use`, whose cell list keeps its room: every use of every turn makes one.
+void make_reaction_use_into(reaction_use_t& use, std::shared_ptr<unit::unit_t> user, const info::skillinf_t& base,
+                            const info::skillinf_t& effective, const use_context_t& context,
+                            bool reaction_skill_byte, bool user_was_active);
 
 // Exactly one of the two has a non-zero low byte of its type flags.
 bool on_other_side(const unit::unit_t& user, const unit::unit_t& target);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "battle/act/order_pool.h"
 #include "battle/core/system.h"
 #include "battle/logic/orders/effect_order_makers.h"
 #include "battle/unit/object.h"
@@ -18,7 +19,7 @@ Order& push_paired(act::orders_t& orders, const unit::unit_t& unit, const unit::
 
 template <class Order>
 std::shared_ptr<Order> make_hp_display(const unit::unit_t& target, const act::hp_change_t& record, double delay) {
-  auto order = std::make_shared<Order>();
+  auto order = act::make_pooled_order<Order>();
   order->target = target.serial;
   order->hp = record;
   order->area = target.area;
@@ -30,7 +31,7 @@ std::shared_ptr<Order> make_hp_display(const unit::unit_t& target, const act::hp
 
 act::footer_t& make_footer_order(act::orders_t& orders, const unit::unit_t& unit, const unit::unit_t* paired,
                                  std::int32_t target, const log_text_t& text) {
-  auto order = std::make_shared<act::footer_t>();
+  auto order = act::make_pooled_order<act::footer_t>();
   order->target = target;
   order->text = text;
   return push_paired(orders, unit, paired, std::move(order));
@@ -48,7 +49,7 @@ act::actor_condition_t& make_actor_condition_pair_order(act::orders_t& orders, c
 act::se_speak_t& make_se_speak_order(act::orders_t& orders, const unit::unit_t& unit,
                                      const unit::unit_t* paired, const unit::unit_t& target,
                                      const log_text_t& sound, std::vector<sound::voice_t>&& voices) {
-  auto order = std::make_shared<act::se_speak_t>();
+  auto order = act::make_pooled_order<act::se_speak_t>();
   order->target = target.serial;
   order->sound = sound;
   order->voices = std::move(voices);

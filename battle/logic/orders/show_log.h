@@ -4,6 +4,7 @@
 // caller's text; the moving form takes it over and leaves the caller's handle empty.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "battle/act/action.h"
 #include "battle/act/order_pool.h"
@@ -12,6 +13,10 @@
 namespace velkor::battle::logic {
 
 using log_text_t = std::shared_ptr<const std::string>;
+
+// A line's text shared from the orders' pool, which holds its handle; its characters still come
+// from the heap.
+inline log_text_t pooled_log_text(std::string_view text) { return act::make_pooled_order<std::string>(text); }
 
 // Appends an owned suborder at the end of the running action's list and returns it. The list
 // grows without copying its suborders; when it cannot grow, it is left as it was.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory_resource>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,7 +14,9 @@
 #include "battle/act/orders/turns/turn_end_orders.h"
 #include "battle_records/battle_links.h"
 #include "battle_records/bt_text.h"
+#include "battle/act/order_pool.h"
 #include "battle/core/system.h"
+#include "battle/core/turn_memory.h"
 #include "battle/logic/damage/damage.h"
 #include "battle/logic/damage/hp_lines.h"
 #include "battle/logic/orders/display_order_makers.h"
@@ -47,7 +50,8 @@ constexpr std::int32_t kAttackEffectKind = 2;
 constexpr std::int32_t kHugSpeechKind = 12;
 constexpr std::uint8_t kLossCapBit = 0x10;
 
-using hp_sources_t = std::map<std::int32_t, double>;
+// Their nodes come from the turn's pool: every unit's upkeep of every turn fills two.
+using hp_sources_t = std::pmr::map<std::int32_t, double>;
 
 std::int32_t hp_passive_int(const info::passiveinf_t& record, std::size_t offset) {
   std::int32_t value = 0;
@@ -126,14 +130,14 @@ const info::skillinf_t* hp_attack_record(std::int32_t skill_id) {
 void gather_passive_amounts(unit::unit_t& unit, hp_sources_t& gains, hp_sources_t& losses,
                             hp_change_t& record) {
   const std::int32_t counter = unit.get_controller().sense_turns;
-  const std::vector<std::int32_t> held = unit.get_condition_ids();
-  if (counter <= 0 && held.empty()) return;
+  const data::condition_map_t* held = unit.get_conditions();
+  if (counter <= 0 && (held == nullptr || held->empty())) return;
   const data::passive_counts_t shares = unit.collect_passives(23);
   const data::passive_counts_t flats = unit.collect_passives(22);
   const data::passive_counts_t hugs = unit.collect_passives(74);
   if (shares.empty() && flats.empty() && hugs.empty()) return;
   const auto applies = [&](std::int32_t key) {
-    return key == kControllerKey ? counter > 0 : std::binary_search(held.begin(), held.end(), key);
+    return key == kControllerKey ? counter > 0 : unit.has_condition(key);
   };
   for (const auto& [entry, count] : shares) {
     if (!applies(entry->value_id)) continue;
@@ -269,18 +273,20 @@ std::int32_t whole_hp_amount(double amount) {
 
 void append_hp_line(act::orders_t& orders, unit::unit_t& unit, unit::unit_t* partner,
                     const hp_change_t& record, std::string&& text) {
-  auto line = std::make_shared<act::log_t>(act::event_serial(), std::move(text));
+  auto line = act::make_pooled_order<act::log_t>(act::event_serial(), std::move(text));
   set_paired_subjects(*line, unit, partner);
   line->delay = record.log_delay;
   orders.push_back(std::move(line));
 }
 
 std::string hp_line_text(std::int32_t message, std::int32_t line, unit::unit_t& unit, std::int32_t number) {
-  bt_message_t text = get_bt_message(message, line);
+  // Composed in a message kept for the next line: a poisoned unit writes one every turn.
+  thread_local bt_message_t text;
+  get_bt_message_into(text, message, line);
   unit::fill_unit_name(text, unit);
   fill_num(text, number);
   fill_col_text(text, L"[]");
-  return to_narrow_text(text).c_str();
+  return std::string(to_narrow_view(text));
 }
 
 }  // namespace
@@ -342,8 +348,8 @@ void report_hp_loss(unit::unit_t& unit, act::orders_t& orders, hp_change_t& reco
 void upkeep_hp(unit::unit_t& unit, act::orders_t& orders, unit::unit_t* partner, hp_change_t& record,
                std::uint32_t flags, bool skip) {
   if (skip) return;
-  hp_sources_t gains;
-  hp_sources_t losses;
+  hp_sources_t gains(turn_pool(battle_of(unit)));
+  hp_sources_t losses(turn_pool(battle_of(unit)));
   if ((flags & kHpUpkeepPassives) != 0) gather_passive_amounts(unit, gains, losses, record);
   if ((flags & kHpUpkeepFloorObjects) != 0) gather_stop_object_damage(unit, losses);
   if (gains.empty() && losses.empty()) return;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/act/orders.h"
@@ -17,6 +18,7 @@
 #include "battle/unit/placement_changes.h"
 #include "tests/battle/logic/order_kinds.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -170,6 +172,18 @@ TEST(ScopeStackTest, TheCommandScopeIsReusedWhileItLivesOnTop) {
   }
   EXPECT_TRUE(released.expired()) << "the stack holds its records weakly";
   EXPECT_EQ(turn::acquire_command_scope()->kind, turn::kCommandScope);
+}
+
+TEST(ScopeStackTest, ScopesOpenedAgainTakeTheBlocksOfTheLastOnes) {
+  { const auto warm = std::pair{turn::acquire_command_scope(), turn::open_id_scope({})}; }
+  const test_support::AllocationCount count;
+  {
+    const auto command = turn::acquire_command_scope();
+    const auto ids = turn::open_id_scope({});
+    EXPECT_EQ(command->kind, turn::kCommandScope);
+    EXPECT_EQ(ids->kind, 0);
+  }
+  EXPECT_EQ(count.count(), 0);
 }
 
 class TurnOrderTest : public rules_test::RulesTest {

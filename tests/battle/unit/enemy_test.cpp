@@ -4,11 +4,13 @@
 
 #include <cfloat>
 #include <functional>
+#include <vector>
 
 #include "battle/core/system.h"
 #include "data/items/item_list.h"
 #include "tests/battle/battle_system_fixture.h"
 #include "tests/battle/test_unit.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "vlib/records/info_lookups.h"
 #include "vlib/tree/packed_writer.h"
 
@@ -237,6 +239,23 @@ TEST_F(EnemyTest, TheNpcRecordRoundTripsAndExperienceRestartsAtItsLevel) {
   EXPECT_TRUE(restored->blob_valid());
   EXPECT_EQ(restored->set_level(2).kind, 0);
   EXPECT_TRUE(restored->blob_valid());
+}
+
+TEST_F(EnemyTest, ARecordWrittenAgainFillsTheKeptBytesWithoutTheHeap) {
+  auto enemy = Enemy(3);
+  enemy->carry(Item(kHerb));
+  enemy->add_money(12);
+  enemy->status_for_write().hp = 33.5;
+  std::vector<std::uint8_t> kept;
+  unit::encode_npc_status_into(enemy->get_npc_status(), kept);
+  EXPECT_EQ(kept, unit::encode_npc_status(enemy->get_npc_status()));
+
+  enemy->status_for_write().hp = 21.5;
+  const std::vector<std::uint8_t> fresh = unit::encode_npc_status(enemy->get_npc_status());
+  const test_support::AllocationCount count;
+  unit::encode_npc_status_into(enemy->get_npc_status(), kept);
+  EXPECT_EQ(count.count(), 0);
+  EXPECT_EQ(kept, fresh) << "the old bytes are replaced, not appended to";
 }
 
 TEST_F(EnemyTest, DamagedOrOldRecordsReadWithDefaults) {

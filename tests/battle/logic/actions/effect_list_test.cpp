@@ -116,6 +116,29 @@ TEST_F(EffectListTest, TheWeaponFlickComesFromAnyAttackRecordAndTheBuiltInsFollo
   EXPECT_EQ(use_.actions[4]->record, &logic::builtin_effect_record(60));
 }
 
+TEST_F(EffectListTest, AWarmUseMakesTheSameActionsWithoutTheHeap) {
+  auto head = Effect(kSkill, 2);
+  head.params[0] = 0x01;
+  Write<velkor::info::skillinf_t>("btSkill", {head, Effect(kEffects, 4), Effect(kEffects, 7)});
+  Write<velkor::info::passiveinf_t>(
+      "btPassive", {game_tables::Passive(0x21000a40, 114), game_tables::Passive(0x21000a40, 120)});
+  user_->AddPassivesOf(0x21000a40);
+  logic::effect_list_t list;
+  logic::make_use_actions_into(list, use_, touched_, Head(), Head(), nullptr);
+  const std::vector<std::int32_t> first = Kinds();
+  std::vector<std::int32_t> serials;
+  for (const auto& action : use_.actions) serials.push_back(action->serial);
+  use_.actions.clear();
+
+  const test_support::AllocationCount count;
+  logic::make_use_actions_into(list, use_, touched_, Head(), Head(), nullptr);
+  EXPECT_EQ(count.count(), 0) << "the last use's actions gave their blocks back";
+  EXPECT_EQ(Kinds(), first);
+  EXPECT_EQ(first, (std::vector<std::int32_t>{2, 4, 7, 28, 60, 64, 74}));
+  for (std::size_t i = 0; i < use_.actions.size(); ++i)
+    EXPECT_EQ(use_.actions[i]->serial, serials[i] + static_cast<std::int32_t>(serials.size())) << i;
+}
+
 TEST_F(EffectListTest, ASpecialUserFlicksOnTheSecondBitOnly) {
   auto head = Effect(kSkill, 2);
   head.flags_84 = 0x80;

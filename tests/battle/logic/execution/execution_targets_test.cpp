@@ -9,6 +9,7 @@
 
 #include "battle/act/orders/deaths/reward_orders.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace execution_targets_test {
 
@@ -51,6 +52,24 @@ TEST_F(ExecutionTargetsTest, SnapshotsFollowTheUnitsAndTheSearchFindsTheLastBefo
   EXPECT_EQ(logic::find_snapshot_before(targets, 2, a->serial), targets[0]);
   EXPECT_EQ(logic::find_snapshot_before(targets, 1, b->serial), nullptr);
   EXPECT_EQ(logic::find_snapshot_before(targets, 99, b->serial), targets[1]) << "past the end: from the end";
+}
+
+TEST_F(ExecutionTargetsTest, AWarmUseTakesItsSnapshotsWithoutTheHeap) {
+  auto a = Place({1, 0}, 0x0100);
+  auto b = Place({2, 0}, 0x0100);
+  logic::owned_targets_t owned;
+  logic::targets_t targets;
+  logic::make_target_snapshots({a, b}, owned, targets);
+  owned.clear();
+  targets.clear();
+  const logic::unit_list_t units{a, b};
+  const test_support::AllocationCount count;
+  logic::make_target_snapshots(units, owned, targets);
+  EXPECT_EQ(count.count(), 0) << "the last use's snapshots gave their blocks back";
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_EQ(targets[0]->unit, a);
+  EXPECT_EQ(targets[1]->unit, b);
+  EXPECT_EQ(targets[1]->hp_snapshot, b->get_max_hp());
 }
 
 TEST_F(ExecutionTargetsTest, TheFirstActionWithoutTheConditionFlag) {

@@ -10,6 +10,7 @@
 #include "battle/act/action.h"
 #include "battle/act/orders.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 #include "vlib/tree/packed_writer.h"
 
 namespace use_announcement_test {
@@ -131,6 +132,32 @@ TEST_F(UseAnnouncementTest, AnnouncingWritesOneLineAndTheDeferredNoteOnceForOrdi
   logic::announce_deferred(act, *user_, targets);
   ASSERT_EQ(act.attached_orders.size(), 1u);
   EXPECT_EQ(act.attached_orders[0]->kind(), "log");
+}
+
+TEST_F(UseAnnouncementTest, AWarmAnnouncementAsksTheHeapForItsCharactersAlone) {
+  const skillinf_t named = Skill(kSkill, 0x01);
+  const skillinf_t raced = Skill(kMonsterSkill, 0x01);
+  act::action_t act;
+  struct Case {
+    const skillinf_t* record;
+    announcement_request_t request;
+    const char* message;
+  };
+  // The first line again after the other: nothing of the other's is left in it.
+  for (const Case& c : {Case{&named, {}, "m120 "}, Case{&raced, {0, 0, kRace}, "m260 "},
+                        Case{&named, {}, "m120 "}}) {
+    act.log_suborders.clear();
+    ASSERT_FALSE(logic::announce_use(act, *user_, *c.record, *c.record, c.request));
+    act.log_suborders.clear();
+    const test_support::AllocationCount count;
+    logic::announce_use(act, *user_, *c.record, *c.record, c.request);
+    EXPECT_EQ(count.count(), 1) << "the line's handle and order come from the orders' pool";
+    ASSERT_EQ(act.log_suborders.size(), 1u);
+    const auto* line = dynamic_cast<const act::show_log_t<4>*>(act.log_suborders[0].get());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text->rfind(c.message, 0), 0u) << *line->text;
+    EXPECT_EQ(*line->text, Choose(*c.record, c.request).text);
+  }
 }
 
 TEST_F(UseAnnouncementTest, PerTargetNotesAndTheThrowMiss) {

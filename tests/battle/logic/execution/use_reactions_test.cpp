@@ -236,6 +236,25 @@ TEST_F(UseReactionsTest, AnNpcRemembersTheLastFourAttackerCells) {
   EXPECT_TRUE(other->get_ai()->attacker_cells.empty());
 }
 
+TEST_F(UseReactionsTest, AReactionUseFilledAgainCollectsTheCellsOfTheNewUse) {
+  skillinf_t reflectable = rules_test::Effect(0x10000400, 2, 0, 0x20);
+  logic::reaction_use_t use;
+  user_->area = {0, 0, 2, 2};
+  logic::make_reaction_use_into(use, user_, reflectable, reflectable, context_, false, true);
+  logic::queue_target_reactions(*world_, use, target_, false, 0);
+  ASSERT_EQ(use.attacker_cells.size(), 4u);
+
+  user_->area = {5, 5, 6, 6};
+  logic::make_reaction_use_into(use, user_, reflectable, reflectable, context_, false, true);
+  EXPECT_FALSE(use.cells_collected);
+  EXPECT_TRUE(use.attacker_cells.empty());
+  EXPECT_GE(use.attacker_cells.capacity(), 4u) << "the list keeps its room";
+  logic::queue_target_reactions(*world_, use, target_, false, 0);
+  const auto cell = static_cast<logic::cell_t>(to_grid_no({5, 5}));
+  EXPECT_EQ(use.attacker_cells, std::vector<logic::cell_t>{cell});
+  EXPECT_EQ(target_->get_ai()->attacker_cells.front(), cell);
+}
+
 TEST_F(UseReactionsTest, AnAssistCallIsRecordedOncePerTurnUnlessAcrossTheSides) {
   logic::reaction_use_t use = Use(context_);
   world_->turn.turn_count = 7;
