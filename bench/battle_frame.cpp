@@ -3,10 +3,10 @@
 // the sample's fights and casters ask for (sword swings and their explosion, talisman hold and
 // ring spiral, snares, critical hits, the rat's cut-in, the imp's and the sage's spells), started
 // on a rolling schedule. Each frame the battle process is updated and drawn through the real
-// device as the game's frame does. Per warm frame it reports the engine's time split into update,
-// building the draws and time inside the device's GL work, the draw calls, texture, program and
-// state changes, allocations, and apart from them the time in Present, where a software renderer
-// rasterises.
+// device as the game's frame does, one frame each 1/60 s as the game presents them. Per warm
+// frame it reports the engine's time split into update, building the draws and time inside the
+// device's GL work, the draw calls, texture, program and state changes, allocations, and apart
+// from them the time in Present, where a software renderer rasterises.
 //
 // The measured frames alternate between two ways of timing the device's calls. Every other frame
 // reads only the monotonic clock (tens of nanoseconds a reading): the engine's own time, update
@@ -67,11 +67,11 @@ constexpr std::int32_t kPlayer = 10;
 constexpr int kUnits = 100;
 // Enough for every spell to have lived its whole first life, and for what the frames keep to
 // have met the busy moments: the effects' block pools, the recycled mesh buffers and the spare
-// sounds grow at each new high of their live numbers, and a spell's late stages (an iceberg's
-// impact) still met new highs after frame 480. Counted in windows of 120 frames, those highs and first
-// times cost hundreds of allocations a window up to frame 360, tens up to frame 1,440, then
-// seldom any.
-constexpr int kWarmFrames = 1440;
+// sounds grow at each new high of their live numbers. The effects' highs come at fixed frames of
+// the schedule; the sounds', played in real time, come as their overlaps happen to pile up.
+// Counted in windows of 600 frames after the first 1,440, those highs still cost 34, 3, 45, 9, 5
+// and 1 allocations, then none: 84 s of this battle.
+constexpr int kWarmFrames = 5040;
 // The frames measured after the warm ones, a fixed count: the frames differ widely (from about
 // 600 to 3,100 billboard draws a frame, as the effects started, live and end), so a count chosen
 // by the benchmark library from the time a frame takes made every figure hang on the engine's
@@ -233,6 +233,7 @@ class BattleFrame {
   int units() const { return static_cast<int>(floor_.system()->units.size()); }
 
   void Run(FrameSums* sums, bool readThreadClock = false) {
+    WaitForRefresh();
     // Outside the frame's time, as in the game's loop.
     DispatchWaitingMessages();
     // Counted outside the frame's time: the census walks every slot.
@@ -264,6 +265,18 @@ class BattleFrame {
   }
 
  private:
+  // The game presents once a refresh of the display, so its frames advance it by the 1/60 s that
+  // passed. The sounds its effects start play in real time: frames run faster than that kept up
+  // to half as many sounds again playing at once as the game does, past the spare sounds kept.
+  // Outside the frame's time, as Present's wait for the refresh is. Waited on the processor: put
+  // to sleep each frame, the thread measured the engine's time about a tenth longer.
+  void WaitForRefresh() {
+    const uint64_t now = MonotonicNanoseconds();
+    while (MonotonicNanoseconds() < next_refresh_) {
+    }
+    next_refresh_ = std::max(now, next_refresh_) + kRefreshNanoseconds;
+  }
+
   static void Add(const platform::gfx::DrawCounters& from, platform::gfx::DrawCounters* to) {
     to->draws += from.draws;
     to->clears += from.clears;
@@ -319,6 +332,8 @@ class BattleFrame {
   int frame_ = 0;
   std::array<efEffect::CHeldEffect, kHeldEffects> held_;
   std::size_t next_held_ = 0;
+  static constexpr uint64_t kRefreshNanoseconds = static_cast<uint64_t>(kFrameTime * 1.0e9);
+  uint64_t next_refresh_ = 0;
 };
 
 void BM_BattleFrame(benchmark::State& state) {
