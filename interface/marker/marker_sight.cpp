@@ -1,16 +1,32 @@
 #include "interface/marker/marker_sight.h"
 
+#include <algorithm>
+
 #include "interface/marker/marker_update.h"
 #include "interface/view/implement.h"
 
 namespace velkor::Interface {
+namespace {
 
-void mark_in_sight(implement_t& view, const std::set<std::int32_t>& units) {
+template <class Contains>
+void mark_each(implement_t& view, const Contains& contains) {
   for (const auto& [unit, actor] : view.actors) {
     if (!actor) continue;
-    actor->marker.in_sight = units.contains(unit);
+    actor->marker.in_sight = contains(unit);
     update_marker(actor->marker, view);
   }
+}
+
+}  // namespace
+
+void mark_in_sight(implement_t& view, const std::set<std::int32_t>& units) {
+  mark_each(view, [&](std::int32_t unit) { return units.contains(unit); });
+}
+
+void mark_in_sight(implement_t& view, std::span<const std::int32_t> sorted_units) {
+  mark_each(view, [&](std::int32_t unit) {
+    return std::binary_search(sorted_units.begin(), sorted_units.end(), unit);
+  });
 }
 
 // A marker revealed before is lit without joining the set again; those in sight join it here,

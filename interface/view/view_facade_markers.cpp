@@ -1,5 +1,8 @@
 // The floor markers: what is in sight, and the revealed set in the battle save.
+#include <algorithm>
+#include <memory_resource>
 #include <set>
+#include <vector>
 
 #include "interface/command/callback.h"
 #include "interface/marker/marker_record.h"
@@ -10,10 +13,10 @@
 namespace velkor::Interface {
 
 interface_t::command_t view_facade_t::marker(where_t& where, const std::vector<std::int32_t>& serials) {
-  return where.push(make_moment(
-      view, [view = view, units = std::set<std::int32_t>(serials.begin(), serials.end())] {
-        mark_in_sight(*view, units);
-      }));
+  // Sorted and kept on the nodes' pool, so that a turn's markers take no block from the heap.
+  std::pmr::vector<std::int32_t> units(serials.begin(), serials.end(), driver::node_pool());
+  std::sort(units.begin(), units.end());
+  return where.push(make_moment(view, [view = view, units = std::move(units)] { mark_in_sight(*view, units); }));
 }
 
 void view_facade_t::save_markers(tree_writer_t& document) { Interface::save_markers(*view, document); }

@@ -2,6 +2,8 @@
 // boost and input controls the modes call.
 #include "scene/core/core.h"
 
+#include <algorithm>
+#include <memory_resource>
 #include <utility>
 
 #include "platform/clock/elapsed_time.h"
@@ -32,6 +34,21 @@ std::shared_ptr<core_t::state_maker_t> take_state_maker() {
   return state;
 }
 
+// The blockers stay in one vector whose capacity outlives them, rather than in a queue that
+// gives its blocks back as it drains.
+void drop_expired_front(std::vector<std::weak_ptr<void>>& blockers) {
+  const auto live = std::find_if(blockers.begin(), blockers.end(),
+                                 [](const std::weak_ptr<void>& blocker) { return !blocker.expired(); });
+  blockers.erase(blockers.begin(), live);
+}
+
+// A turn asks for a booster or two; their blocks are kept for the next ones. Never destroyed,
+// since a booster may still be held while the process ends.
+std::pmr::memory_resource* booster_pool() {
+  static std::pmr::synchronized_pool_resource* const pool = new std::pmr::synchronized_pool_resource();
+  return pool;
+}
+
 }  // namespace
 
 bool is_top_process(const CProcess* process) {
@@ -41,13 +58,13 @@ bool is_top_process(const CProcess* process) {
 
 void core_t::state_maker_t::add_boost_blocker(std::weak_ptr<void> blocker) {
   if (blocker.expired()) return;
-  while (!boost_blockers.empty() && boost_blockers.front().expired()) boost_blockers.pop_front();
+  drop_expired_front(boost_blockers);
   while (!boost_blockers.empty() && boost_blockers.back().expired()) boost_blockers.pop_back();
   boost_blockers.push_back(std::move(blocker));
 }
 
 bool core_t::state_maker_t::boost_blocked() {
-  while (!boost_blockers.empty() && boost_blockers.front().expired()) boost_blockers.pop_front();
+  drop_expired_front(boost_blockers);
   return !boost_blockers.empty();
 }
 
@@ -172,7 +189,8 @@ void core_t::boost(double seconds) {
     }
     // It finished and only waits in `deferred`: a new booster carries the request.
   }
-  auto fresh = std::make_shared<advance_booster_t>(this, seconds);
+  auto fresh = std::allocate_shared<advance_booster_t>(
+      std::pmr::polymorphic_allocator<advance_booster_t>(booster_pool()), this, seconds);
   booster = fresh;
   advancers->insert(fresh);
   owned->attach(fresh);

@@ -50,7 +50,7 @@ class core_t : public pre_shared::enable_pre_shared_from_this<core_t>, public ve
     double settle = 0.0;
     int32_t last_input_frame = 0;
     std::weak_ptr<void> pauser;
-    std::deque<std::weak_ptr<void>> boost_blockers;
+    std::vector<std::weak_ptr<void>> boost_blockers;
     inputter::state_t* current_state = nullptr;
   };
 

@@ -4,8 +4,13 @@
 
 namespace velkor::general {
 
+std::pmr::memory_resource* detail::holder_pool() {
+  static std::pmr::synchronized_pool_resource* const pool = new std::pmr::synchronized_pool_resource();
+  return pool;
+}
+
 void detail::holder_t::release_and_leave() {
-  std::vector<std::shared_ptr<void>> released = std::move(held);
+  std::pmr::vector<std::shared_ptr<void>> released = std::move(held);
   held.clear();
   for (auto& object : released) object.reset();
   suicide();

@@ -3,6 +3,7 @@
 // a watched object lives (watcher_1_t), or while a holder object says something is left
 // (take_along).
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "scene/node/advancer.h"
@@ -16,11 +17,15 @@ namespace velkor::general {
 
 namespace detail {
 
+// The held lists' blocks, kept for the holders that come after. Never destroyed, since a holder
+// may still be held while the process ends.
+std::pmr::memory_resource* holder_pool();
+
 class base_holder_t : public advancer::node_t, public suicider::node_t {};
 
 class holder_t : public base_holder_t {
  public:
-  std::vector<std::shared_ptr<void>> held;
+  std::pmr::vector<std::shared_ptr<void>> held{holder_pool()};
 
  protected:
   // Releases the held objects in order, then removes the holder.

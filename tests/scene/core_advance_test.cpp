@@ -4,8 +4,10 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "tests/scene/core_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -230,6 +232,41 @@ TEST_F(CoreTest, BoostRequestsExtendACountingBoosterOrReplaceAParkedOne) {
   core_->boost(0.3);
   EXPECT_NE(core_->booster.lock(), first);
   EXPECT_DOUBLE_EQ(core_->booster.lock()->remaining, 0.3);
+}
+
+TEST_F(CoreTest, AWarmBoostAfterAReleasedOneAllocatesNothing) {
+  prime();
+  const auto boost_until_released = [&] {
+    core_->boost(0.05);
+    std::weak_ptr<velkor::core::core_t::advance_booster_t> booster = core_->booster;
+    step(0.04);
+    step(0.04);
+    EXPECT_TRUE(core_->draw_step(process_.get()));
+    return booster.expired();
+  };
+  ASSERT_TRUE(boost_until_released());
+  const test_support::AllocationCount allocations;
+  core_->boost(0.05);
+  EXPECT_EQ(allocations.count(), 0);
+  EXPECT_DOUBLE_EQ(core_->booster.lock()->remaining, 0.05);
+}
+
+TEST_F(CoreTest, WarmBoostBlockersComingAndGoingAllocateNothing) {
+  std::vector<std::shared_ptr<int>> blockers;
+  for (int i = 0; i < 100; ++i) blockers.push_back(std::make_shared<int>(i));
+  // One blocker a turn, gone before the next: more turns than a queue keeps in one block.
+  const auto turns = [&](int first, int count) {
+    for (int i = first; i < first + count; ++i) {
+      core_->state->add_boost_blocker(blockers[i]);
+      EXPECT_TRUE(core_->state->boost_blocked());
+      blockers[i].reset();
+      EXPECT_FALSE(core_->state->boost_blocked());
+    }
+  };
+  turns(0, 50);
+  const test_support::AllocationCount allocations;
+  turns(50, 50);
+  EXPECT_EQ(allocations.count(), 0);
 }
 
 }  // namespace

@@ -141,4 +141,30 @@ TEST_F(RunMove, AFigureCarryingARunningMoveStepsWithoutAllocating) {
   EXPECT_DOUBLE_EQ(move->elapsed, 11.0 / 60.0);
 }
 
+TEST_F(RunMove, ARunAfterAnotherArrivesAndLetsItsMotionGoWithoutAllocating) {
+  // Back and forth between cells 3 and 4; what each run leaves behind counts until it is gone.
+  const auto run_there_and_settle = [&](velkor::battle::grid_point_t target) {
+    auto run = Start<run_t>(make_run(view(), kUnit, target, 0.25));
+    const std::weak_ptr<const void> motion = run->motion;
+    const test_support::AllocationCount allocations;
+    Frame(*run, 0.25);
+    EXPECT_TRUE(run->finished);
+    EXPECT_TRUE(boosted());
+    EXPECT_FALSE(motion.expired()) << "kept a moment after arriving";
+    velkor::inputter::state_t state;
+    state.dt = state.elapsed = 0.05;
+    state.running = true;
+    for (int i = 0; i < 6; ++i) core_->advancers->advance_all(state);
+    EXPECT_TRUE(motion.expired());
+    const long count = allocations.count();
+    core_->deferred.clear();  // as the core does after its draw
+    EXPECT_FALSE(boosted());
+    return count;
+  };
+  run_there_and_settle({4, 2});
+  run_there_and_settle({3, 2});
+  EXPECT_EQ(run_there_and_settle({4, 2}), 0);
+  ExpectPoint(actor_->position(), World(4, 2));
+}
+
 }  // namespace

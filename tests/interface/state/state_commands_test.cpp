@@ -160,6 +160,38 @@ TEST_F(StateCommands, TheMarkerSwitchesAndTheRadarFollowTheDisplayFlag) {
   EXPECT_FALSE(facade_->view->radar_revealed);
 }
 
+// Every action of a turn tells the markers which units are in sight: the serials may come in
+// any order, and once a turn's worth has been told the next asks the heap for nothing.
+TEST_F(StateCommands, MarkersInSightFollowEachListAndAWarmListAllocatesNothing) {
+  const auto first = AddToFacade(5);
+  const auto second = AddToFacade(9);
+  const auto third = AddToFacade(12);
+  struct case_t {
+    std::vector<std::int32_t> serials;
+    bool first, second, third;
+  };
+  const case_t cases[] = {
+      {{12, 5}, true, false, true},
+      {{9}, false, true, false},
+      {{}, false, false, false},
+      {{9, 77, 5, 9}, true, true, false},
+  };
+  std::vector<std::int32_t> serials;
+  serials.reserve(8);
+  const auto tell = [&](const case_t& c) {
+    serials.assign(c.serials.begin(), c.serials.end());
+    const test_support::AllocationCount allocations;
+    facade_->marker(Queue(), serials);
+    const long count = allocations.count();
+    EXPECT_EQ(first->marker.in_sight, c.first);
+    EXPECT_EQ(second->marker.in_sight, c.second);
+    EXPECT_EQ(third->marker.in_sight, c.third);
+    return count;
+  };
+  for (const case_t& c : cases) tell(c);
+  for (const case_t& c : cases) EXPECT_EQ(tell(c), 0) << c.serials.size() << " serials";
+}
+
 TEST_F(StateCommands, MissingRecordsActorsAndMotionsChangeNothing) {
   const auto actor = AddToFacade(5);
   EXPECT_TRUE(facade_->set_accessory(Queue(), 5, 0, 0x21000999)->finished) << "no record";

@@ -34,7 +34,10 @@ void scope_so::run(Interface::interface_t* iface, anchor_pair_t& chains, const t
 void marker_so::run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) {
   if (iface == nullptr) return;
   const double at = early != 0 ? timing.moments[1] : timing.moments[6];
-  iface->marker(*cached_wait_time(chains.second, at), std::vector<std::int32_t>(markers.begin(), markers.end()));
+  // The view copies what it keeps; the list only carries the set across.
+  thread_local std::vector<std::int32_t> serials;
+  serials.assign(markers.begin(), markers.end());
+  iface->marker(*cached_wait_time(chains.second, at), serials);
 }
 
 void marker_blind_so::run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) {
