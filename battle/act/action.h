@@ -266,7 +266,7 @@ struct action_record_t {
   std::int32_t motion_key = 0;
   // The targets were handed to the use rather than computed.
   bool given_targets = false;
-  std::vector<grid_point_t> focus_cells;
+  std::pmr::vector<grid_point_t> focus_cells{order_pool()};
   // The serials the use's context lists for the presentation.
   std::vector<std::int32_t> listed_serials;
   // The races of the units the use called onto the floor, in the order they came.

@@ -35,7 +35,9 @@ void attack_preview_t::update(system_t& system, bool hide) {
   if (!player || (facing == player->dir && !(main_clock() > gate))) return;
   facing = player->dir;
   gate = std::numeric_limits<double>::max();
-  const logic::offset_list_t cells = logic::attack_reach_cells(*player, facing);
+  logic::offset_list_t& cells = reach_cells;
+  cells.clear();
+  logic::attack_reach_cells_into(cells, *player, facing);
   const bool hugging = logic::is_hugging(*player);
   const bool foe_in_reach =
       logic::find_unit_in_range(*player, kPreviewRelation, true, cells, nullptr, hugging) != nullptr;

@@ -3,6 +3,9 @@
 // opens when a foe stands in them, and again after every turn of the player.
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+#include "battle_records/grid_point.h"
 
 namespace velkor::battle {
 
@@ -23,6 +26,8 @@ class attack_preview_t {
   double gate = 0.0;
   std::int32_t facing = -1;
   std::shared_ptr<void> overlay;
+  // The squares of the last computation, their room kept for the next turn's.
+  std::vector<grid_point_t> reach_cells;
 };
 
 }  // namespace velkor::battle

@@ -313,16 +313,12 @@ bool enemy_turn_t::movement() {
 
 bool enemy_turn_t::wander_blind() {
   const std::int32_t option = call_.mode == 2 ? 3 : 0;
-  std::vector<step_candidate_t> candidates;
-  if (room_ == -1) {
-    candidates.push_back(make_step_candidate({unit_.area.x0, unit_.area.z0}, unit_.dir));
-  } else {
-    candidates = collect_step_candidates(unit_);
-    std::stable_partition(candidates.begin(), candidates.end(), [this](const step_candidate_t& candidate) {
-      return candidate.direction == unit_.dir;
-    });
-  }
-  return try_step_candidates(call_.orders, unit_, call_.mode, 0, candidates, option) != 0;
+  step_candidates_loan_t candidates = room_ == -1 ? lend_step_candidates() : collect_step_candidates(unit_);
+  if (room_ == -1)
+    candidates->push_back(make_step_candidate({unit_.area.x0, unit_.area.z0}, unit_.dir));
+  else
+    put_direction_first(*candidates, unit_.dir);
+  return try_step_candidates(call_.orders, unit_, call_.mode, 0, *candidates, option) != 0;
 }
 
 // A unit that could strike this one with a plain attack (passive-86 value 0x22000001) makes
@@ -390,16 +386,16 @@ bool enemy_turn_t::side_step(bool& foe_beside) {
   const std::shared_ptr<unit::unit_t> foe = ai_.side_step.take_chosen();
   if (!foe || !turn::areas_touch(*foe, unit_)) return false;
   foe_beside = true;
-  std::vector<step_candidate_t> candidates = collect_step_candidates(unit_);
+  const step_candidates_loan_t candidates = collect_step_candidates(unit_);
   const grid_rect_t& there = foe->area;
   const grid_rect_t& here = unit_.area;
-  std::erase_if(candidates, [&](const step_candidate_t& candidate) {
+  std::erase_if(*candidates, [&](const step_candidate_t& candidate) {
     const std::int32_t x = candidate.x;
     const std::int32_t z = candidate.z;
     const grid_rect_t grown{x - 1, z - 1, x + (here.x1 - here.x0) + 1, z + (here.z1 - here.z0) + 1};
     return !(grown.x0 < there.x1 && there.x0 < grown.x1 && grown.z0 < there.z1 && there.z0 < grown.z1);
   });
-  if (try_step_candidates(call_.orders, unit_, 2, 1, candidates, 3) == 0) return false;
+  if (try_step_candidates(call_.orders, unit_, 2, 1, *candidates, 3) == 0) return false;
   if (call_.mode == 1) {
     if (const info::conditioninf_t* condition = info::find_conditioninf(kSideStepCondition))
       unit_.add_condition(*condition, 1.0);

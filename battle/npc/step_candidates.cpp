@@ -6,6 +6,7 @@
 #include <deque>
 #include <limits>
 #include <memory_resource>
+#include <span>
 
 #include "battle/core/turn_memory.h"
 #include "battle/logic/targets/grid_step_tests.h"
@@ -46,13 +47,17 @@ float centre_gap(float_point_t a, float_point_t b) {
 // A cell as a point only when it lies on the floor; the invalid point otherwise.
 grid_point_t goal_point(logic::cell_t cell) { return from_grid_no(static_cast<stratum::grid_no>(cell)); }
 
-std::vector<step_candidate_t> candidates_in_order(const unit::unit_t& unit,
-                                                  const std::vector<std::int32_t>& directions) {
-  std::vector<step_candidate_t> candidates;
+void candidates_in_order(const unit::unit_t& unit, std::span<const std::int32_t> directions,
+                         std::vector<step_candidate_t>& candidates) {
   candidates.reserve(directions.size());
   for (const std::int32_t d : directions)
     candidates.push_back(make_step_candidate(area_origin(unit.area), d));
-  return candidates;
+}
+
+// Every wandering NPC draws its candidates each turn: the lists are lent with their room kept.
+container_lender_t<std::vector<step_candidate_t>>& candidate_lists() {
+  static thread_local container_lender_t<std::vector<step_candidate_t>> lists;
+  return lists;
 }
 
 }  // namespace
@@ -71,10 +76,21 @@ step_candidate_t make_step_candidate(grid_point_t base, std::int32_t direction) 
   return candidate;
 }
 
-std::vector<step_candidate_t> collect_step_candidates(unit::npc_unit_t& unit) {
-  std::vector<step_candidate_t> candidates = candidates_in_order(unit, {0, 1, 2, 3, 4, 5, 6, 7});
-  shuffle_forward(candidates.begin(), candidates.end(), unit.get_ai()->move_rng);
+step_candidates_loan_t lend_step_candidates() { return candidate_lists().lend(); }
+
+step_candidates_loan_t collect_step_candidates(unit::npc_unit_t& unit) {
+  static constexpr std::array<std::int32_t, 8> kAllDirections{0, 1, 2, 3, 4, 5, 6, 7};
+  step_candidates_loan_t candidates = lend_step_candidates();
+  candidates_in_order(unit, kAllDirections, *candidates);
+  shuffle_forward(candidates->begin(), candidates->end(), unit.get_ai()->move_rng);
   return candidates;
+}
+
+void put_direction_first(std::vector<step_candidate_t>& candidates, std::int32_t direction) {
+  const auto first = std::find_if(candidates.begin(), candidates.end(), [direction](const step_candidate_t& c) {
+    return c.direction == direction;
+  });
+  if (first != candidates.end()) std::rotate(candidates.begin(), first, first + 1);
 }
 
 std::int32_t try_step_candidates(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode,
@@ -99,12 +115,13 @@ std::int32_t follow_corridor(act::orders_t& orders, unit::npc_unit_t& unit, std:
   logic::ai_t& ai = *unit.get_ai();
   if (ai.history.empty()) return 0;
   ai.goal_cell = logic::kNoCell;
-  std::vector<step_candidate_t> candidates = collect_step_candidates(unit);
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [&ai](const step_candidate_t& a, const step_candidate_t& b) {
-                     return history_position(ai.history, a.cell) > history_position(ai.history, b.cell);
-                   });
-  return try_step_candidates(orders, unit, mode, 0, candidates, step_option(mode)) != 0 ? 1 : -1;
+  const step_candidates_loan_t candidates = collect_step_candidates(unit);
+  std::array<step_candidate_t, 4> buffer;
+  buffered_stable_sort(candidates->begin(), candidates->end(), buffer.begin(),
+                       [&ai](const step_candidate_t& a, const step_candidate_t& b) {
+                         return history_position(ai.history, a.cell) > history_position(ai.history, b.cell);
+                       });
+  return try_step_candidates(orders, unit, mode, 0, *candidates, step_option(mode)) != 0 ? 1 : -1;
 }
 
 bool step_away_from_points(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode,
@@ -129,8 +146,9 @@ bool step_away_from_points(act::orders_t& orders, unit::npc_unit_t& unit, std::i
   unit.get_ai()->goal_cell = logic::kNoCell;
   std::vector<std::int32_t> directions;
   for (const away_score_t& entry : scores) directions.push_back(entry.direction);
-  return try_step_candidates(orders, unit, mode, 0, candidates_in_order(unit, directions),
-                             step_option(mode)) != 0;
+  std::vector<step_candidate_t> candidates;
+  candidates_in_order(unit, directions, candidates);
+  return try_step_candidates(orders, unit, mode, 0, candidates, step_option(mode)) != 0;
 }
 
 bool keep_away_step(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode,

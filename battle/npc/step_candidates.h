@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/act/order.h"
+#include "battle/core/container_lender.h"
 #include "battle/stratum/grid.h"
 
 namespace velkor::battle::unit {
@@ -30,8 +31,14 @@ struct step_candidate_t {
 inline std::int32_t step_option(std::int32_t mode) { return mode == 2 ? 3 : 0; }
 
 step_candidate_t make_step_candidate(grid_point_t base, std::int32_t direction);
+using step_candidates_loan_t = container_lender_t<std::vector<step_candidate_t>>::loan_t;
+// An empty candidate list, lent with its room kept.
+step_candidates_loan_t lend_step_candidates();
 // The eight candidates around the unit's origin, shuffled.
-std::vector<step_candidate_t> collect_step_candidates(unit::npc_unit_t& unit);
+step_candidates_loan_t collect_step_candidates(unit::npc_unit_t& unit);
+// The candidate in `direction` (the eight directions are each met once) moves to the front; the
+// others keep their order.
+void put_direction_first(std::vector<step_candidate_t>& candidates, std::int32_t direction);
 // -1 a stay candidate was reached (later ones are not tried), 1 a step was made, 0 none.
 std::int32_t try_step_candidates(act::orders_t& orders, unit::npc_unit_t& unit, std::int32_t mode,
                                  std::int32_t avoid_stoppers, const std::vector<step_candidate_t>& candidates,

@@ -387,13 +387,9 @@ std::int32_t valet_turn_t::position() {
 std::int32_t valet_turn_t::final_movement() {
   if (!c_.free_to_move || c_.phase < 2 || c_.next_to_leader) return 0;
   if (!c_.blind) return c_.open ? 0 : approach_leader(c_, c_.final_skill);
-  std::vector<step_candidate_t> candidates = collect_step_candidates(c_.unit);
-  const std::int32_t facing = c_.unit.dir;
-  std::stable_partition(candidates.begin(), candidates.end(),
-                        [facing](const step_candidate_t& candidate) {
-                          return candidate.direction == facing;
-                        });
-  return try_step_candidates_by_mode(c_.orders, c_.unit, c_.mode, 0, candidates) ? -1 : 0;
+  const step_candidates_loan_t candidates = collect_step_candidates(c_.unit);
+  put_direction_first(*candidates, c_.unit.dir);
+  return try_step_candidates_by_mode(c_.orders, c_.unit, c_.mode, 0, *candidates) ? -1 : 0;
 }
 
 std::int32_t valet_turn_t::last_skill() {

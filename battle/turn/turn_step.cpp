@@ -611,8 +611,19 @@ std::uint32_t reinforcement_interval(std::int32_t spawn_interval, double alert_r
   return static_cast<std::uint32_t>(interval);
 }
 
+namespace {
+
+// The most orders a turn has left so far: the next turn's list starts with that room, so that it
+// is not grown again on the way.
+std::size_t& most_turn_orders() {
+  static thread_local std::size_t most = 0;
+  return most;
+}
+
+}  // namespace
+
 turn_scope_t::turn_scope_t(system_t& system, act::orders_t& orders) : system(system), orders(orders) {
-  orders.reserve(system.units.size() * 120 / 100);
+  orders.reserve(std::max(system.units.size() * 120 / 100, most_turn_orders()));
   if (const std::shared_ptr<unit::unit_t> player = system.find_player_unit()) clear_command(*player);
 }
 
@@ -629,6 +640,7 @@ void turn_scope_t::close() {
     if (const std::shared_ptr<unit::unit_t> player = system.find_player_unit()) clear_command(*player);
   }
   orders.push_back(act::make_pooled_order<act::turnend_t>(count_player, count_world));
+  most_turn_orders() = std::max(most_turn_orders(), orders.size());
 }
 
 act::orders_t step_turn(unit::unit_t& player, const producer_t& producer, bool reduced_turn, bool resume) {

@@ -130,7 +130,7 @@ void place_room_traps(system_t& system, const info::unitinf_t& record, std::vect
   }
 }
 
-void place_area_traps(system_t& system, const info::unitinf_t& record, const std::vector<grid_point_t>& cells,
+void place_area_traps(system_t& system, const info::unitinf_t& record, std::span<const grid_point_t> cells,
                       const grid_rect_t& room) {
   for (const grid_point_t cell : cells) place_one_trap(system, record, cell, in_rect(room, cell));
 }

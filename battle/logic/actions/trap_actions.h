@@ -5,6 +5,7 @@
 // choice's judgement of the ring sowing.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "battle/logic/actions/action.h"
@@ -36,7 +37,7 @@ std::int32_t trap_share_count(std::int32_t total, float share, std::uint32_t cel
 void place_room_traps(system_t& system, const info::unitinf_t& record, std::vector<grid_point_t>& candidates,
                       std::int32_t count, bool reveal);
 // A trap on every cell; the cells inside `room` are placed revealed.
-void place_area_traps(system_t& system, const info::unitinf_t& record, const std::vector<grid_point_t>& cells,
+void place_area_traps(system_t& system, const info::unitinf_t& record, std::span<const grid_point_t> cells,
                       const grid_rect_t& room);
 
 class add_trap_t : public action_t, public has_global_before_compute_t {

@@ -231,7 +231,7 @@ std::int32_t execute_skill(act::orders_t& orders, std::shared_ptr<act::action_t>
   if (is_throw(base)) keep_isolated_throw_targets(area, user);
   order_targets(area.units, user, effective);
   order->aim_area = area.focus;
-  order->focus_cells = area.cells;
+  order->focus_cells.assign(area.cells.begin(), area.cells.end());
   if (deferred_announcement) announce_deferred(*order, user, area.units);
   if (is_player) note_player_use_targets(user, !area.units.empty());
 

@@ -74,7 +74,7 @@ bool difficulty_waives(const system_t* world, std::uint8_t mask) {
 
 std::vector<grid_point_t> shot_path_cells(const unit::unit_t& user, const info::skillinf_t& effective,
                                           const grid_rect_t& focus,
-                                          const std::vector<grid_point_t>& focus_cells) {
+                                          std::span<const grid_point_t> focus_cells) {
   std::vector<grid_point_t> cells;
   const bool traced_attack = effective.effect_kind == 2 && (byte_at(&effective, 34) & 0x40) != 0;
   const grid_rect_t& from = user.area;
@@ -115,7 +115,7 @@ std::vector<grid_point_t> shot_path_cells(const unit::unit_t& user, const info::
 
 std::vector<grid_point_t> trace_shot_path(system_t& world, act::action_t& action, const unit::unit_t& user,
                                           const info::skillinf_t& effective, const grid_rect_t& focus,
-                                          const std::vector<grid_point_t>& focus_cells) {
+                                          std::span<const grid_point_t> focus_cells) {
   std::vector<grid_point_t> cells = shot_path_cells(user, effective, focus, focus_cells);
   if (cells.empty()) return cells;
   if (!world.flagged_cells) world.flagged_cells = std::make_unique<std::vector<stratum::grid_no>>();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "battle_records/grid_point.h"
@@ -35,11 +36,11 @@ namespace velkor::battle::logic {
 // Duplicates removed, in the order first met.
 std::vector<grid_point_t> shot_path_cells(const unit::unit_t& user, const info::skillinf_t& effective,
                                           const grid_rect_t& focus,
-                                          const std::vector<grid_point_t>& focus_cells);
+                                          std::span<const grid_point_t> focus_cells);
 // Marks the path in the floor's cell data and appends the radar suborder; answers the cells.
 std::vector<grid_point_t> trace_shot_path(system_t& world, act::action_t& action, const unit::unit_t& user,
                                           const info::skillinf_t& effective, const grid_rect_t& focus,
-                                          const std::vector<grid_point_t>& focus_cells);
+                                          std::span<const grid_point_t> focus_cells);
 
 // The item slot of a use joins the use's shared set when the turn code accepts it, for a forced
 // use that is not a throw or a use with target records; a set that is not empty then queues the

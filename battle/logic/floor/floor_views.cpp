@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "battle/act/order_pool.h"
 #include "battle/act/orders/views/view_orders.h"
 #include "battle_records/bt_text.h"
 #include "battle/core/system.h"
@@ -141,22 +142,22 @@ void refresh_floor_visibility(pending_view_changes_t& pending, system_t& system,
 void flush_pending_view_changes(act::action_t& action, pending_view_changes_t& pending,
                                 std::uint8_t hide_flag, std::int32_t blind_state, bool force) {
   if (!pending.hides.empty()) {
-    append_suborder(action, std::make_shared<act::hides_so<5>>(std::move(pending.hides), hide_flag, 0, -1));
+    append_suborder(action, act::make_pooled_order<act::hides_so<5>>(std::move(pending.hides), hide_flag, 0, -1));
     pending.hides.clear();
   }
   if (!pending.discards.empty()) {
-    append_suborder(action, std::make_shared<act::discard_objects_t<4>>(std::move(pending.discards)));
+    append_suborder(action, act::make_pooled_order<act::discard_objects_t<4>>(std::move(pending.discards)));
     pending.discards.clear();
   }
   marker_memory_t& memory = pending.memory;
   if (memory.blind != blind_state) {
     memory.blind = blind_state;
     if (blind_state != 0)
-      append_suborder(action, std::make_shared<act::marker_blind_so>(blind_state == 1 ? 1 : 0));
+      append_suborder(action, act::make_pooled_order<act::marker_blind_so>(blind_state == 1 ? 1 : 0));
   }
   if (markers_due(pending, force))
     append_suborder(action,
-                    std::make_shared<act::marker_so>(std::move(pending.markers), pending.marker_flag));
+                    act::make_pooled_order<act::marker_so>(std::move(pending.markers), pending.marker_flag));
   pending.markers.clear();
 }
 
@@ -198,7 +199,7 @@ void append_marker_update(act::orders_t& orders, const unit::unit_t& unit, std::
   compose_revealed_kinds_line(new_kinds, old_kinds, [&](std::string&& text) {
     push_log_line(orders, unit, linked, std::make_shared<const std::string>(std::move(text)));
   });
-  auto update = std::make_shared<act::upd_marker_t>(1, marker_mode, view_flags() & 0x01);
+  auto update = act::make_pooled_order<act::upd_marker_t>(1, marker_mode, view_flags() & 0x01);
   set_paired_subjects(*update, unit, linked);
   push_order(orders, std::move(update));
 }

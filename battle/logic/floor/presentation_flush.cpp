@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "battle/act/order_pool.h"
 #include "battle/act/orders/gauges/unit_display_orders.h"
 #include "battle/act/orders/views/view_orders.h"
 #include "battle/logic/orders/display_order_makers.h"
@@ -32,14 +33,14 @@ void flush_hides(act::orders_t& orders, pending_view_changes_t& pending, std::in
                  std::uint8_t immediate, placing_t immediate_placing) {
   if (pending.hides.empty()) return;
   const placing_t placing = immediate != 0 ? immediate_placing : placing_t{0, 1};
-  push_placed(orders, std::make_shared<act::hides_t>(std::move(pending.hides), immediate), subject, placing);
+  push_placed(orders, act::make_pooled_order<act::hides_t>(std::move(pending.hides), immediate), subject, placing);
   pending.hides.clear();
 }
 
 void flush_discards(act::orders_t& orders, pending_view_changes_t& pending, std::int32_t subject,
                     placing_t placing) {
   if (pending.discards.empty()) return;
-  push_placed(orders, std::make_shared<act::discard_t>(std::move(pending.discards)), subject, placing);
+  push_placed(orders, act::make_pooled_order<act::discard_t>(std::move(pending.discards)), subject, placing);
   pending.discards.clear();
 }
 
@@ -47,7 +48,7 @@ void flush_discards(act::orders_t& orders, pending_view_changes_t& pending, std:
 void flush_markers(act::orders_t& orders, pending_view_changes_t& pending, std::int32_t subject, bool force,
                    placing_t placing) {
   if (markers_due(pending, force))
-    push_placed(orders, std::make_shared<act::marker_t>(std::move(pending.markers)), subject, placing);
+    push_placed(orders, act::make_pooled_order<act::marker_t>(std::move(pending.markers)), subject, placing);
   pending.markers.clear();
 }
 
@@ -63,7 +64,7 @@ void flush_presentation_state(act::orders_t& orders, pending_view_changes_t& pen
   if (pending.memory.blind != blind) {
     pending.memory.blind = blind;
     if (blind != 0)
-      push_placed(orders, std::make_shared<act::marker_blind_t>(blind == 1 ? 1 : 0), subject, placing);
+      push_placed(orders, act::make_pooled_order<act::marker_blind_t>(blind == 1 ? 1 : 0), subject, placing);
   }
   flush_markers(orders, pending, subject, force != 0, placing);
 }

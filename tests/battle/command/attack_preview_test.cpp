@@ -11,6 +11,7 @@
 #include "battle/core/system.h"
 #include "battle/main/main.h"
 #include "tests/battle/command/hover_marker_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace battle_attack_preview_test {
 
@@ -84,6 +85,23 @@ TEST_F(AttackPreviewTest, TheSquaresFollowEachTurnAndShowOnlyOverAPlainFoe) {
   Preview().overlay = nullptr;
   Update();
   EXPECT_EQ(Preview().overlay, nullptr) << "without a turn nothing is computed again";
+}
+
+TEST_F(AttackPreviewTest, ATurnWithNoFoeInReachComputesTheSquaresInTheLastTurnsRoom) {
+  AddFoe({3, 1}, 0x2);  // a companion to the right: never painted
+  Update();
+  const auto turn_round = [this] {
+    for (std::int32_t dir = 1; dir <= 8; ++dir) {
+      player_->dir = dir % 8;
+      Update();
+    }
+  };
+  turn_round();  // the range table derives each direction's list on its first use
+  const test_support::AllocationCount count;
+  turn_round();
+  EXPECT_EQ(count.count(), 0);
+  EXPECT_EQ(Preview().facing, 0);
+  EXPECT_EQ(Preview().overlay, nullptr);
 }
 
 TEST_F(AttackPreviewTest, ACommandHidesItAndTheNextWaitArmsItAgain) {

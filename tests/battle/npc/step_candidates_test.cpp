@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 
 #include "battle/core/system.h"
 #include "tests/battle/npc/npc_steps_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace step_candidates_test {
 
@@ -54,6 +56,34 @@ TEST_F(StepCandidatesTest, CandidatesOffTheFloorHaveNoCellAndTheLoopStopsAtAStay
     EXPECT_EQ(npc::try_step_candidates(orders, *unit, 0, 0, candidates, 0), c.result);
     EXPECT_EQ(At(*unit), c.end);
     EXPECT_EQ(orders.size(), c.result == 1 ? 1u : 0u);
+  }
+}
+
+TEST_F(StepCandidatesTest, AWarmDrawReusesItsListAndTheFacingGoesFirstAsAStablePartitionPutsIt) {
+  Floor(kOpenRoom);
+  for (const std::int32_t facing : {0, 3, 7, -1}) {
+    for (const std::uint64_t seed : {1ull, 5ull, 0x9e3779b97f4a7c15ull}) {
+      auto fresh = Unit({2, 2}, kEnemy, seed);
+      auto warm = Unit({2, 2}, kEnemy, seed);
+      std::vector<npc::step_candidate_t> expected = *npc::collect_step_candidates(*fresh);
+      std::stable_partition(expected.begin(), expected.end(),
+                            [facing](const npc::step_candidate_t& c) { return c.direction == facing; });
+
+      std::vector<std::int32_t> directions;
+      long allocations = 0;
+      {
+        const test_support::AllocationCount count;
+        const npc::step_candidates_loan_t candidates = npc::collect_step_candidates(*warm);
+        npc::put_direction_first(*candidates, facing);
+        allocations = count.count();
+        for (const npc::step_candidate_t& c : *candidates) directions.push_back(c.direction);
+      }
+      EXPECT_EQ(allocations, 0) << "the last draw's list came back with its room";
+      std::vector<std::int32_t> expected_directions;
+      for (const npc::step_candidate_t& c : expected) expected_directions.push_back(c.direction);
+      EXPECT_EQ(directions, expected_directions) << "facing " << facing << " seed " << seed;
+      EXPECT_EQ(warm->get_ai()->move_rng.state(), fresh->get_ai()->move_rng.state());
+    }
   }
 }
 

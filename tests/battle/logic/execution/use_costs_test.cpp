@@ -237,15 +237,16 @@ TEST_F(UseCostsTest, TheBagIsOfferedFromTheIndexThenFromTheStart) {
 TEST_F(UseCostsTest, AStraightShotStepsToTheFocusAndAnAngledOneSamplesTheLine) {
   skillinf_t record = Costing(0, 0);
   const grid_rect_t focus{4, 1, 5, 2};
-  EXPECT_TRUE(logic::shot_path_cells(*user_, record, focus, {{4, 1}}).empty()) << "not a traced attack";
+  using cells_t = std::vector<grid_point_t>;
+  EXPECT_TRUE(logic::shot_path_cells(*user_, record, focus, cells_t{{4, 1}}).empty()) << "not a traced attack";
   reinterpret_cast<std::uint8_t*>(&record)[34] = 0x40;
-  EXPECT_TRUE(logic::shot_path_cells(*user_, record, {2, 2, 3, 3}, {{2, 2}}).empty()) << "next to the user";
-  EXPECT_EQ(logic::shot_path_cells(*user_, record, focus, {{4, 1}}),
+  EXPECT_TRUE(logic::shot_path_cells(*user_, record, {2, 2, 3, 3}, cells_t{{2, 2}}).empty()) << "next to the user";
+  EXPECT_EQ(logic::shot_path_cells(*user_, record, focus, cells_t{{4, 1}}),
             (std::vector<grid_point_t>{{2, 1}, {3, 1}}));
-  const std::vector<grid_point_t> angled = logic::shot_path_cells(*user_, record, {4, 2, 5, 3}, {{4, 2}});
+  const std::vector<grid_point_t> angled = logic::shot_path_cells(*user_, record, {4, 2, 5, 3}, cells_t{{4, 2}});
   EXPECT_EQ(angled, (std::vector<grid_point_t>{{1, 1}, {2, 1}, {3, 2}, {4, 2}}));
   act::action_t act;
-  logic::trace_shot_path(*current_system(), act, *user_, record, focus, {{4, 1}});
+  logic::trace_shot_path(*current_system(), act, *user_, record, focus, cells_t{{4, 1}});
   ASSERT_EQ(act.extra_suborders.size(), 1u);
   const auto* ladar = dynamic_cast<const act::touch_ladar_so*>(act.extra_suborders[0].get());
   ASSERT_NE(ladar, nullptr);
