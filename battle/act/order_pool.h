@@ -7,17 +7,16 @@
 #include <memory_resource>
 #include <utility>
 
+#include "vlib/kept_pool.h"
+
 namespace velkor::battle::act {
 
-inline std::pmr::memory_resource* order_pool() {
-  static std::pmr::synchronized_pool_resource* const pool = new std::pmr::synchronized_pool_resource();
-  return pool;
-}
+struct order_pool_tag;
+inline std::pmr::memory_resource* order_pool() { return kept_pool<order_pool_tag>(); }
 
 template <class Order, class... Args>
 std::shared_ptr<Order> make_pooled_order(Args&&... args) {
-  return std::allocate_shared<Order>(std::pmr::polymorphic_allocator<Order>(order_pool()),
-                                     std::forward<Args>(args)...);
+  return make_shared_in<Order>(order_pool(), std::forward<Args>(args)...);
 }
 
 }  // namespace velkor::battle::act

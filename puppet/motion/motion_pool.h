@@ -8,22 +8,19 @@
 #include <memory_resource>
 #include <utility>
 
+#include "vlib/kept_pool.h"
+
 namespace velkor::puppet {
 
-inline std::pmr::memory_resource* motion_pool() {
-  static std::pmr::synchronized_pool_resource* const pool = new std::pmr::synchronized_pool_resource();
-  return pool;
-}
+struct motion_pool_tag;
+inline std::pmr::memory_resource* motion_pool() { return kept_pool<motion_pool_tag>(); }
 
 template <class T, class... Args>
 std::shared_ptr<T> make_pooled(Args&&... args) {
-  return std::allocate_shared<T>(std::pmr::polymorphic_allocator<T>(motion_pool()), std::forward<Args>(args)...);
+  return make_shared_in<T>(motion_pool(), std::forward<Args>(args)...);
 }
 
 // Lets a class's own new and delete take its blocks from the motion pool.
-struct motion_pooled_t {
-  static void* operator new(std::size_t size) { return motion_pool()->allocate(size); }
-  static void operator delete(void* block, std::size_t size) { motion_pool()->deallocate(block, size); }
-};
+using motion_pooled_t = kept_pool_new_t<motion_pool_tag>;
 
 }  // namespace velkor::puppet

@@ -12,6 +12,7 @@
 #include "scene/links/scene_links.h"
 #include "scene/process/process_stack.h"
 #include "scene/toplevel/toplevel_listeners.h"
+#include "vlib/kept_pool.h"
 
 namespace velkor::core {
 namespace {
@@ -44,10 +45,8 @@ void drop_expired_front(std::vector<std::weak_ptr<void>>& blockers) {
 
 // A turn asks for a booster or two; their blocks are kept for the next ones. Never destroyed,
 // since a booster may still be held while the process ends.
-std::pmr::memory_resource* booster_pool() {
-  static std::pmr::synchronized_pool_resource* const pool = new std::pmr::synchronized_pool_resource();
-  return pool;
-}
+struct booster_pool_tag;
+std::pmr::memory_resource* booster_pool() { return kept_pool<booster_pool_tag>(); }
 
 }  // namespace
 
@@ -189,8 +188,7 @@ void core_t::boost(double seconds) {
     }
     // It finished and only waits in `deferred`: a new booster carries the request.
   }
-  auto fresh = std::allocate_shared<advance_booster_t>(
-      std::pmr::polymorphic_allocator<advance_booster_t>(booster_pool()), this, seconds);
+  auto fresh = make_shared_in<advance_booster_t>(booster_pool(), this, seconds);
   booster = fresh;
   advancers->insert(fresh);
   owned->attach(fresh);

@@ -11,6 +11,7 @@
 
 #include "scene/node/advancer.h"
 #include "scene/node/ptr_container.h"
+#include "vlib/kept_pool.h"
 
 namespace velkor::driver {
 
@@ -25,19 +26,17 @@ using predicate_t = std::function<bool(const node_t&)>;
 // Nodes and their queues take their blocks from one pool of the process, which keeps the blocks
 // of the nodes played for the next ones: the orders of a turn in steady state ask the heap for
 // none. Never destroyed, since a node may still be held while the process ends.
-inline std::pmr::memory_resource* node_pool() {
-  static std::pmr::synchronized_pool_resource* const pool = new std::pmr::synchronized_pool_resource();
-  return pool;
-}
+struct node_pool_tag;
+inline std::pmr::memory_resource* node_pool() { return kept_pool<node_pool_tag>(); }
 
 template <class Node, class... Args>
 std::shared_ptr<Node> make_node(Args&&... args) {
-  return std::allocate_shared<Node>(std::pmr::polymorphic_allocator<Node>(node_pool()), std::forward<Args>(args)...);
+  return make_shared_in<Node>(node_pool(), std::forward<Args>(args)...);
 }
 
 // A token whose only use is its lifetime (weak pointers to it watch it), from the same pool.
 inline std::shared_ptr<int> make_token() {
-  return std::allocate_shared<int>(std::pmr::polymorphic_allocator<int>(node_pool()), 0);
+  return make_shared_in<int>(node_pool(), 0);
 }
 
 class has_push_t {

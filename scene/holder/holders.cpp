@@ -1,13 +1,12 @@
 #include "scene/holder/holders.h"
 
 #include "scene/core/core.h"
+#include "vlib/kept_pool.h"
 
 namespace velkor::general {
 
-std::pmr::memory_resource* detail::holder_pool() {
-  static std::pmr::synchronized_pool_resource* const pool = new std::pmr::synchronized_pool_resource();
-  return pool;
-}
+struct holder_pool_tag;
+std::pmr::memory_resource* detail::holder_pool() { return kept_pool<holder_pool_tag>(); }
 
 void detail::holder_t::release_and_leave() {
   std::pmr::vector<std::shared_ptr<void>> released = std::move(held);

@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "vlib/kept_pool.h"
 #include "vlib/noncopyable.h"
 
 namespace velkor {
@@ -28,10 +29,8 @@ namespace velkor::ptr_container {
 namespace detail {
 
 // Never destroyed: a list held by a static may still free its links while the process ends.
-inline std::pmr::memory_resource* link_pool() {
-  static std::pmr::synchronized_pool_resource* const pool = new std::pmr::synchronized_pool_resource();
-  return pool;
-}
+struct link_pool_tag;
+inline std::pmr::memory_resource* link_pool() { return kept_pool<link_pool_tag>(); }
 
 template <class Node>
 std::shared_ptr<Node> lock(const std::weak_ptr<Node>& entry) {

@@ -79,11 +79,13 @@ constexpr long kMostPerTurn = 12000;
 // The frames that play a turn out (figures walking, effects, the HUD following): the median one
 // allocates nothing now that the commands starting in it take pooled storage; a little margin.
 constexpr long kMostInTheMedianFrame = 2;
-// A turn that meets nothing for the first time, the lower middle one of the counted turns (the
-// first effects, the first draw of a pop-up and the defeat fall in three of them): 60 to 250,
-// mostly the battle's own rules and orders (a use's actions and target records, its log lines'
-// text, a sword's trail) and, under the address sanitizer, effects taken from the heap one by one.
-constexpr long kMostInTheMiddleTurn = 400;
+// The lower middle one of the counted turns (the first effects, the first draw of a pop-up and the
+// defeat fall in three of them): about 170, a companion's first skill of its kind.
+constexpr long kMostInTheMiddleTurn = 300;
+// The quietest turn, one that meets nothing for the first time: about 15, the characters of its
+// log lines, a turn's list of orders and, under the address sanitizer, effect blocks taken from
+// the heap one by one.
+constexpr long kMostInTheQuietestTurn = 40;
 
 struct Counted {
   long frames = 0;
@@ -216,6 +218,7 @@ TEST_F(RealStartup, AFightAllocatesNothingPerWarmFrameWhileItWaitsAndABoundedCou
   std::sort(sortedTurns.begin(), sortedTurns.end());
   const long middleTurn = sortedTurns[(kCountedTurns - 1) / 2];
   EXPECT_LE(middleTurn, kMostInTheMiddleTurn) << "in the middle turn of " << kCountedTurns << " warm turns";
+  EXPECT_LE(sortedTurns.front(), kMostInTheQuietestTurn) << "in the quietest of " << kCountedTurns << " warm turns";
   RecordProperty("idle_allocations", static_cast<int>(idle->allocations));
   RecordProperty("fight_middle_turn", static_cast<int>(middleTurn));
   std::string eachTurn;

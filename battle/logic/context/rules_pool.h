@@ -8,22 +8,19 @@
 #include <memory_resource>
 #include <utility>
 
+#include "vlib/kept_pool.h"
+
 namespace velkor::battle::logic {
 
-inline std::pmr::memory_resource* rules_pool() {
-  static std::pmr::synchronized_pool_resource* const pool = new std::pmr::synchronized_pool_resource();
-  return pool;
-}
+struct rules_pool_tag;
+inline std::pmr::memory_resource* rules_pool() { return kept_pool<rules_pool_tag>(); }
 
 template <class T, class... Args>
 std::shared_ptr<T> make_rules_pooled(Args&&... args) {
-  return std::allocate_shared<T>(std::pmr::polymorphic_allocator<T>(rules_pool()), std::forward<Args>(args)...);
+  return make_shared_in<T>(rules_pool(), std::forward<Args>(args)...);
 }
 
 // Lets a class's own new and delete take its blocks from the rules' pool.
-struct rules_pooled_t {
-  static void* operator new(std::size_t size) { return rules_pool()->allocate(size); }
-  static void operator delete(void* block, std::size_t size) { rules_pool()->deallocate(block, size); }
-};
+using rules_pooled_t = kept_pool_new_t<rules_pool_tag>;
 
 }  // namespace velkor::battle::logic
