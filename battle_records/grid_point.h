@@ -40,6 +40,11 @@ using grid_rect_t = h_rect_t<int>;
 inline constexpr std::int32_t kInvalidCoordinate = static_cast<std::int32_t>(0x80000000u);
 inline constexpr grid_point_t kInvalidPoint{kInvalidCoordinate, kInvalidCoordinate};
 
+// Two rectangles share a cell.
+inline bool overlaps(const grid_rect_t& a, const grid_rect_t& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.z0 < b.z1 && b.z0 < a.z1;
+}
+
 // Row order: by z, then by x; the order cell lists are kept in.
 inline bool z_then_x(grid_point_t a, grid_point_t b) { return a.z != b.z ? a.z < b.z : a.x < b.x; }
 

@@ -9,10 +9,6 @@ namespace velkor::battle {
 
 namespace {
 
-bool overlaps(const grid_rect_t& a, const grid_rect_t& b) {
-  return a.x0 < b.x1 && b.x0 < a.x1 && a.z0 < b.z1 && b.z0 < a.z1;
-}
-
 bool is_fixed_object(const unit::unit_t& unit) { return (unit::info_byte(unit.info, 70) & 0x02) != 0; }
 
 bool passes_fixed_objects(std::int32_t kind_id) {

@@ -10,10 +10,6 @@ namespace velkor::battle {
 
 namespace {
 
-bool overlaps(const grid_rect_t& a, const grid_rect_t& b) {
-  return a.x0 < b.x1 && b.x0 < a.x1 && a.z0 < b.z1 && b.z0 < a.z1;
-}
-
 bool only_players_hold(const system_t& system, const grid_rect_t& area) {
   for (const auto& [serial, unit] : system.units)
     if (unit && (unit->type & 1) == 0 && overlaps(unit->area, area)) return false;
