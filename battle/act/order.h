@@ -54,6 +54,11 @@ class suborder_t {
 };
 
 using orders_t = std::vector<std::shared_ptr<order_t>>;
+
+// Every turn makes a list of orders and drops it once played: a played list gives its room to
+// the next turn's, emptied, so that the turn does not ask the heap for it again.
+orders_t take_spare_orders();
+void give_back_orders(orders_t&& played);
 using suborders_t = std::pmr::vector<std::shared_ptr<suborder_t>>;
 
 // Plays every non-null order in vector order on one runner, then closes the runner.

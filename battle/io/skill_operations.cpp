@@ -240,9 +240,10 @@ int32_t io_t::use_skill_or_attack(const info::skillinf_t* skill, frame_t frame) 
 namespace {
 
 // The turn's orders played and the command wait left, as every command submission ends.
-void hand_over_turn(main_t& main, const act::orders_t& orders, std::int32_t command) {
+void hand_over_turn(main_t& main, act::orders_t&& orders, std::int32_t command) {
   save_pending() = true;
   if (!orders.empty()) act::play_orders(main.system->view.get(), orders);
+  act::give_back_orders(std::move(orders));
   main.last_command = command;
   main.after_step_phase = 0;
   inputter::state_t state;
@@ -259,7 +260,7 @@ void submit_attack(main_t& main, const std::shared_ptr<unit::unit_t>& player, bo
   if (logic.prepare_turn) logic.prepare_turn(*main.system);
   act::orders_t orders;
   if (logic.step_turn && player) orders = logic.step_turn(*main.system, *player, dash, nullptr);
-  hand_over_turn(main, orders, 3);
+  hand_over_turn(main, std::move(orders), 3);
 }
 
 void submit_wait(main_t& main, const std::shared_ptr<unit::unit_t>& player, bool dash,
@@ -273,7 +274,7 @@ void submit_wait(main_t& main, const std::shared_ptr<unit::unit_t>& player, bool
     orders = logic.step_turn(*main.system, *player, dash, nullptr);
     orders.push_back(std::make_shared<act::still_t>(player->serial, bag_index));
   }
-  hand_over_turn(main, orders, 2);
+  hand_over_turn(main, std::move(orders), 2);
 }
 
 }  // namespace velkor::battle

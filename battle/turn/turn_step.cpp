@@ -644,7 +644,7 @@ void turn_scope_t::close() {
 }
 
 act::orders_t step_turn(unit::unit_t& player, const producer_t& producer, bool reduced_turn, bool resume) {
-  act::orders_t orders;
+  act::orders_t orders = act::take_spare_orders();
   if (player.owner == nullptr) return orders;
   const running_turn_t running(player.owner);
   turn_scope_t scope(*player.owner, orders);

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/act/action.h"
 #include "battle/act/runner.h"
 #include "battle/act/toppable.h"
 #include "tests/battle/act/play_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -260,6 +262,33 @@ TEST_F(RunnerTest, PushingAHoldWithoutAHandleOnlyReleasesTheOpenOne) {
   EXPECT_FALSE(runner.hold);
   Drive(1.0);
   EXPECT_TRUE(token.expired());
+}
+
+// A stand-in order that notes when it goes.
+struct noted_order_t : act::order_t {
+  explicit noted_order_t(int* gone) : gone(gone) {}
+  ~noted_order_t() override { ++*gone; }
+  std::string kind() const override { return "noted"; }
+  std::vector<std::int32_t> serials() const override { return {}; }
+  int* gone;
+};
+
+TEST(SpareOrdersTest, APlayedListLetsItsOrdersGoAndLendsItsRoomEmptyToTheNextTurn) {
+  int gone = 0;
+  act::orders_t played = act::take_spare_orders();
+  for (int i = 0; i < 40; ++i) played.push_back(std::make_shared<noted_order_t>(&gone));
+  const std::size_t room = played.capacity();
+  act::give_back_orders(std::move(played));
+  EXPECT_EQ(gone, 40);
+
+  const test_support::AllocationCount counted;
+  act::orders_t next = act::take_spare_orders();
+  EXPECT_TRUE(next.empty());
+  EXPECT_GE(next.capacity(), room);
+  next.resize(room);
+  EXPECT_EQ(counted.count(), 0);
+  next.clear();
+  act::give_back_orders(std::move(next));
 }
 
 }  // namespace
