@@ -3,6 +3,7 @@
 #include "battle/act/runner.h"
 #include "battle/core/view.h"
 #include "scene/driver/driver.h"
+#include "vlib/kept_spares.h"
 
 namespace velkor::battle::act {
 namespace {
@@ -16,6 +17,8 @@ const std::vector<std::int32_t>& lone_unit(std::int32_t unit) {
 }
 
 }  // namespace
+
+toppable_t::~toppable_t() { give_back_spare(std::move(units)); }
 
 void toppable_t::play(runner_t& player) {
   if (!has_work()) return;

@@ -23,7 +23,8 @@ class toppable_t : public base_t {
 
   toppable_t() = default;
   explicit toppable_t(std::int32_t subject) : subject(subject), barrier(1) {}
-  ~toppable_t() override = default;
+  // Gives the units' room back for a later order's.
+  ~toppable_t() override;
   void play(runner_t& runner) override;
   virtual bool has_work() const { return true; }
   // Pushes the order's commands behind `previous` (a node, or the second queue itself for an

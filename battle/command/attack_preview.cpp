@@ -1,6 +1,7 @@
 #include "battle/command/attack_preview.h"
 
 #include <limits>
+#include <utility>
 
 #include "battle/core/system.h"
 #include "battle/logic/targets/target_tests.h"
@@ -21,6 +22,8 @@ void attack_preview_t::update(system_t& system, bool hide) {
   if (hide) {
     if (gate != 0.0) {
       gate = 0.0;
+      if (overlay && system.stratum && system.stratum->structure)
+        system.stratum->structure->park_squares(std::move(overlay));
       overlay.reset();
     }
     return;

@@ -1,11 +1,17 @@
 #pragma once
 // The squares the player's standard attack would hit, painted shortly after the command wait
-// opens when a foe stands in them, and again after every turn of the player.
+// opens when a foe stands in them, and again after every turn of the player. While a command
+// plays they are parked on the floor, so that the same squares after the turn are shown again
+// rather than built anew.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "battle_records/grid_point.h"
+
+namespace velkor::stratum {
+class line_source_t;
+}
 
 namespace velkor::battle {
 
@@ -25,7 +31,7 @@ class attack_preview_t {
   // largest finite double once they are (then only a turn computes them again).
   double gate = 0.0;
   std::int32_t facing = -1;
-  std::shared_ptr<void> overlay;
+  std::shared_ptr<stratum::line_source_t> overlay;
   // The squares of the last computation, their room kept for the next turn's.
   std::vector<grid_point_t> reach_cells;
 };

@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <set>
 #include <string>
@@ -34,6 +35,7 @@
 #include "scene/core/has_adv.h"
 #include "scene/core/stepping_core.h"
 #include "scene/mode/game_process.h"
+#include "vlib/kept_pool.h"
 
 struct _FLDPERS;
 
@@ -566,9 +568,11 @@ class system_t : public core::stepping::core_t, public core::has_3d_t, public co
   // The object views' enemy notices, kept while the "BtlExclamation" setting is on: the enemies
   // hidden from the player, those noticed, and the guard of the exclamation they wait for. The
   // orders that show the noticed enemies hold the guard; once they have played it expires and
-  // the controller pops the exclamation. They go with the battle.
-  std::set<std::int32_t> hidden_enemies;
-  std::set<std::int32_t> noticed_enemies;
+  // the controller pops the exclamation. They go with the battle. Enemies come and go from view
+  // every turn, so the sets' nodes come from a kept pool.
+  struct enemy_notices_tag;
+  std::pmr::set<std::int32_t> hidden_enemies{kept_pool<enemy_notices_tag>()};
+  std::pmr::set<std::int32_t> noticed_enemies{kept_pool<enemy_notices_tag>()};
   std::weak_ptr<void> exclamation;
   // 37-38.
   std::vector<std::weak_ptr<unit::unit_t>> second_table_units;

@@ -42,7 +42,7 @@ void note_shown(logic::pending_view_changes_t& state, system_t& system, const un
     guard = driver::make_token();
     system.exclamation = guard;
   }
-  state.discards.push_back(std::move(guard));
+  logic::hold_until_discarded(state, std::move(guard));
 }
 
 void note_hidden(system_t& system, const unit::object_t& object) {
@@ -71,7 +71,7 @@ void set_object_view(logic::pending_view_changes_t& state, unit::object_t& objec
   state.markers_dirty = true;
   system_t* system = exclamation_on() ? object.owner : nullptr;
   if (shown) {
-    if (object.attachment) state.discards.push_back(std::move(object.attachment));
+    if (object.attachment) logic::hold_until_discarded(state, std::move(object.attachment));
     object.attachment.reset();
     if (system != nullptr) note_shown(state, *system, object);
     return;

@@ -98,10 +98,10 @@ void refresh_sight(unit::unit_t& player, std::int32_t cell, const unit::vision_t
   const std::int32_t room = room_of_cell(system, cell);
   logic::pending_view_changes_t pending(pc->seen);
   const auto value = static_cast<std::uint32_t>(vision.range);
-  if (pc->sight && *pc->sight != value) pending.discards.push_back(std::move(pc->sight));
+  if (pc->sight && *pc->sight != value) logic::hold_until_discarded(pending, std::move(pc->sight));
   if (!vision.see_all && room != -1) {
     if (pc->sight || immediate || force) {
-      if (pc->sight) pending.discards.push_back(std::move(pc->sight));
+      if (pc->sight) logic::hold_until_discarded(pending, std::move(pc->sight));
       reveal_room(pending, *system, player, vision.range, pc->known_traps, room);
     }
   } else {

@@ -1,6 +1,7 @@
 // The floor's overlay requests: an equal live mark is handed out again; expired entries go when
 // a cache is searched.
 #include <algorithm>
+#include <utility>
 
 #include "battle/stratum/floor_structure.h"
 
@@ -39,13 +40,30 @@ std::shared_ptr<line_source_t> floor_structure_t::grid_outline() {
 }
 
 std::shared_ptr<line_source_t> floor_structure_t::squares(const overlay_points_t& points, std::uint32_t colour) {
-  if (auto live = find_live(square_cache, [&](const line_source_t& s) { return s.colour == colour && s.points == points; }))
+  if (parked_squares && parked_squares->colour == colour && parked_squares->points == points) {
+    parked_squares->shown = true;
+    return std::move(parked_squares);
+  }
+  if (auto live = find_live(square_cache, [&](const line_source_t& s) {
+        return s.shown && s.colour == colour && s.points == points;
+      }))
     return live;
   auto source = std::make_shared<line_source_t>(5, std::make_shared<const std::vector<D3DXVECTOR3>>(square_loops(points)),
                                                 colour, 3.0f, false, draws);
   source->points = points;
   square_cache.push_back(source);
   return source;
+}
+
+void floor_structure_t::park_squares(std::shared_ptr<line_source_t> squares) {
+  // Another holder's squares stay shown for it; another floor's are not drawn by this one.
+  if (!squares || squares.use_count() != 1) return;
+  const auto same = [&](const std::weak_ptr<line_source_t>& made) {
+    return !made.owner_before(squares) && !squares.owner_before(made);
+  };
+  if (std::none_of(square_cache.begin(), square_cache.end(), same)) return;
+  squares->shown = false;
+  parked_squares = std::move(squares);
 }
 
 std::shared_ptr<box_source_t> floor_structure_t::boxes(const overlay_points_t& points) {

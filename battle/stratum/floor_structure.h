@@ -73,6 +73,9 @@ class floor_structure_t {
   // Overlay marks, reused while a caller holds an equal one (the same points in the same order).
   std::shared_ptr<line_source_t> grid_outline();
   std::shared_ptr<line_source_t> squares(const overlay_points_t& points, std::uint32_t colour);
+  // Hides squares their only holder lets go of for a while and keeps them: an equal request shows
+  // them again instead of building them anew. One is kept, the last parked.
+  void park_squares(std::shared_ptr<line_source_t> squares);
   std::shared_ptr<box_source_t> boxes(const overlay_points_t& points);
   std::shared_ptr<line_source_t> ray(battle::grid_point_t start, std::int32_t direction, std::uint32_t colour);
   // Rays from the side or corner of `area` (exclusive ends) facing the direction.
@@ -112,6 +115,7 @@ class floor_structure_t {
   std::weak_ptr<line_source_t> outline_cache;
   std::shared_ptr<const std::vector<D3DXVECTOR3>> outline_segments;
   std::vector<std::weak_ptr<line_source_t>> square_cache;
+  std::shared_ptr<line_source_t> parked_squares;
   std::vector<std::weak_ptr<box_source_t>> box_cache;
   std::vector<std::weak_ptr<line_source_t>> ray_cache;
   std::vector<std::weak_ptr<ray_group_t>> group_cache;

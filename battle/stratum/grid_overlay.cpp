@@ -136,7 +136,7 @@ line_source_t::~line_source_t() {
 }
 
 void line_source_t::prepare(const draw::bone_t&) {
-  if (stamp == render::current_view.serial || vertices->empty()) return;
+  if (!shown || stamp == render::current_view.serial || vertices->empty()) return;
   stamp = render::current_view.serial;
   cull(render::current_view.viewport, render::current_view.transform);
 }

@@ -51,7 +51,9 @@ class line_source_t : public draw::node_t {
    public:
     drawer_t(line_source_t& source, std::int32_t priority, std::uint32_t colour, bool depth_test)
         : node_t(priority), colour(colour), depth_test(depth_test), source(source) {}
-    void draw(const draw::bone_t&) override { source.draw_lines(colour, depth_test); }
+    void draw(const draw::bone_t&) override {
+      if (source.shown) source.draw_lines(colour, depth_test);
+    }
     std::uint32_t colour;
     bool depth_test;
     line_source_t& source;
@@ -60,6 +62,8 @@ class line_source_t : public draw::node_t {
   const std::size_t size;
   const std::shared_ptr<const std::vector<D3DXVECTOR3>> vertices;
   std::uint32_t colour;
+  // False while the floor keeps it parked for its holder's next equal request.
+  bool shown = true;
   std::vector<D3DXVECTOR3> kept;
   int stamp = 0;
   ID3DXLine* line = nullptr;

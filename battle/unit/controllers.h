@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <vector>
 
@@ -76,7 +77,7 @@ class log_t : public velkor::noncopyable {
 // The marker memory of the pending presentation state: the blind state and the markers shown.
 struct seen_markers_t {
   std::int32_t blind = 0;
-  std::set<std::int32_t> markers;
+  std::pmr::set<std::int32_t> markers;
 };
 
 class pc_t : public log_t {

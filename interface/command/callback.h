@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interface/command/command.h"
+#include "vlib/kept_spares.h"
 
 namespace velkor::Interface {
 
@@ -71,6 +72,8 @@ class discard_t : public moment_command_t {
  public:
   discard_t(implement_t* owner, std::vector<std::shared_ptr<void>> held)
       : moment_command_t(owner), held(std::move(held)) {}
+  // The rules' next list of discards takes the room.
+  ~discard_t() override { give_back_spare(std::move(held)); }
 
   void execute() override { held.clear(); }
 

@@ -82,10 +82,9 @@ constexpr long kMostInTheMedianFrame = 2;
 // The lower middle one of the counted turns (the first effects, the first draw of a pop-up and the
 // defeat fall in three of them): about 170, a companion's first skill of its kind.
 constexpr long kMostInTheMiddleTurn = 300;
-// The quietest turn, one that meets nothing for the first time: about 15, the characters of its
-// log lines, a turn's list of orders and, under the address sanitizer, effect blocks taken from
-// the heap one by one.
-constexpr long kMostInTheQuietestTurn = 40;
+// The quietest turn, one that meets nothing for the first time: about 8, under the address
+// sanitizer effect blocks taken from the heap one by one.
+constexpr long kMostInTheQuietestTurn = 20;
 
 struct Counted {
   long frames = 0;

@@ -15,6 +15,7 @@
 #include "battle/unit/enemy.h"
 #include "battle/unit/properties.h"
 #include "data/sections/dungeon_values.h"
+#include "vlib/kept_spares.h"
 
 namespace velkor::battle::logic {
 
@@ -137,6 +138,11 @@ void refresh_floor_visibility(pending_view_changes_t& pending, system_t& system,
     const bool visible = object_in_view(viewer, *entry.object, margin);
     apply(pending, *entry.object, visible, visible && entry.object->is_active());
   }
+}
+
+void hold_until_discarded(pending_view_changes_t& pending, std::shared_ptr<void> object) {
+  if (pending.discards.capacity() == 0) pending.discards = take_spare<std::vector<std::shared_ptr<void>>>();
+  pending.discards.push_back(std::move(object));
 }
 
 void flush_pending_view_changes(act::action_t& action, pending_view_changes_t& pending,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <tuple>
@@ -12,6 +13,7 @@
 
 #include "battle/act/action.h"
 #include "battle/act/order.h"
+#include "battle/act/order_pool.h"
 #include "battle/unit/controllers.h"
 
 namespace velkor::battle {
@@ -34,7 +36,9 @@ struct pending_view_changes_t {
 
   // Held objects whose actors are to be released.
   std::vector<std::shared_ptr<void>> discards;
-  std::set<std::int32_t> markers;
+  // Handed to the marker order, which takes the set's nodes along: they come from the orders'
+  // pool, so that a turn's markers need none from the heap.
+  std::pmr::set<std::int32_t> markers{act::order_pool()};
   // A marker order is made even when the set is unchanged.
   bool markers_dirty = false;
   marker_memory_t& memory;
@@ -43,6 +47,10 @@ struct pending_view_changes_t {
   // Actors to hide: (unit, opacity, the request's owner).
   std::vector<std::tuple<std::int32_t, double, std::weak_ptr<void>>> hides;
 };
+
+// Holds an object until the flush lets the view drop it. The list takes the room of one the view
+// gave back.
+void hold_until_discarded(pending_view_changes_t& pending, std::shared_ptr<void> object);
 
 // How a visible and a shown answer become view changes: the object view update installs it;
 // until then nothing changes.

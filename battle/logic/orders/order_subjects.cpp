@@ -1,6 +1,7 @@
 #include "battle/logic/orders/order_subjects.h"
 
 #include "battle/unit/object.h"
+#include "vlib/kept_spares.h"
 
 namespace velkor::battle::logic {
 
@@ -28,7 +29,9 @@ void set_scope_subjects(act::toppable_t& order, const unit::unit_t& unit, const 
 void set_paired_subjects(act::toppable_t& order, const unit::unit_t& unit, const unit::unit_t* paired) {
   if (paired == nullptr) return set_single_subject(order, unit.serial, 1);
   set_single_subject(order, 0, 0);
-  order.units = {unit.serial, paired->serial};
+  // Every turn pairs some orders: the list takes the room a played order gave back.
+  if (order.units.capacity() == 0) order.units = take_spare<std::vector<std::int32_t>>();
+  order.units.assign({unit.serial, paired->serial});
 }
 
 }  // namespace velkor::battle::logic

@@ -14,9 +14,9 @@ namespace velkor::battle::logic {
 
 using log_text_t = std::shared_ptr<const std::string>;
 
-// A line's text shared from the orders' pool, which holds its handle; its characters still come
-// from the heap.
-inline log_text_t pooled_log_text(std::string_view text) { return act::make_pooled_order<std::string>(text); }
+// A line's text shared from the orders' pool. Its characters take the room of a line no longer
+// held, and give it back once this one is let go.
+log_text_t pooled_log_text(std::string_view text);
 
 // Appends an owned suborder at the end of the running action's list and returns it. The list
 // grows without copying its suborders; when it cannot grow, it is left as it was.

@@ -10,6 +10,7 @@
 
 #include "battle/core/system.h"
 #include "battle/main/main.h"
+#include "battle/stratum/grid_overlay.h"
 #include "tests/battle/command/hover_marker_fixture.h"
 #include "tests/support/counting/allocation_counter.h"
 
@@ -109,11 +110,12 @@ TEST_F(AttackPreviewTest, ACommandHidesItAndTheNextWaitArmsItAgain) {
   Update();
   Update();
   ASSERT_NE(Preview().overlay, nullptr);
-  std::weak_ptr<void> shown = Preview().overlay;
+  std::weak_ptr<velkor::stratum::line_source_t> shown = Preview().overlay;
   Update(true);
   EXPECT_EQ(Preview().gate, 0.0);
   EXPECT_EQ(Preview().overlay, nullptr);
-  EXPECT_TRUE(shown.expired());
+  ASSERT_FALSE(shown.expired()) << "parked on the floor for the next wait";
+  EXPECT_FALSE(shown.lock()->shown);
   EXPECT_EQ(Preview().facing, 0) << "the facing of the last preview stays";
   Update(true);
   EXPECT_EQ(Preview().gate, 0.0);
@@ -123,6 +125,16 @@ TEST_F(AttackPreviewTest, ACommandHidesItAndTheNextWaitArmsItAgain) {
   EXPECT_LT(Preview().gate, kComputed);
   Update();
   EXPECT_EQ(Preview().overlay, nullptr) << "same facing: only the gate computes it again";
+
+  // The turn is over and the foe still in reach: the parked squares come back, not new ones.
+  Preview().gate = battle::main_clock() - 0.001;
+  {
+    const test_support::AllocationCount count;
+    Update();
+    EXPECT_EQ(count.count(), 0);
+  }
+  EXPECT_EQ(Preview().overlay, shown.lock());
+  EXPECT_TRUE(Preview().overlay->shown);
 }
 
 TEST_F(AttackPreviewTest, WithoutAPlayerItStaysArmed) {

@@ -10,11 +10,13 @@
 #include <tuple>
 #include <vector>
 
+#include "battle/act/action.h"
 #include "battle_records/battle_links.h"
 #include "battle/logic/floor/floor_views.h"
 #include "data/sections/dungeon_values.h"
 #include "tests/battle/logic/npc_units.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -133,8 +135,8 @@ TEST_F(ObjectViewTest, InARoomEverythingIsShownAndOnlyWhatIsSeenIsListed) {
   sight::reveal_room(state, *system_, *player_, 2, seen, 0);
   EXPECT_TRUE(state.hides.empty()) << "in a room nothing is hidden, " << far->serial << " and "
                                    << trap_far << " included";
-  EXPECT_EQ(state.markers, (std::set<std::int32_t>{in_room->serial, by_sight->serial, remembered->serial,
-                                                   companion->serial, trap_in_room, trap_known}))
+  EXPECT_EQ(state.markers, (std::pmr::set<std::int32_t>{in_room->serial, by_sight->serial, remembered->serial,
+                                                        companion->serial, trap_in_room, trap_known}))
       << "the hiding enemy is shown but not listed";
   EXPECT_EQ(seen, nullptr);
 }
@@ -147,7 +149,7 @@ TEST_F(ObjectViewTest, RevealTypeTwoListsEnemiesWithoutPassive85AnywhereInTheRoo
   SetRevealFlag(true);
   logic::pending_view_changes_t state(memory_);
   sight::reveal_room(state, *system_, *player_, 0, none, 0);
-  EXPECT_EQ(state.markers, std::set<std::int32_t>{far->serial});
+  EXPECT_EQ(state.markers, std::pmr::set<std::int32_t>{far->serial});
   EXPECT_NE(unrevealed, nullptr);
   EXPECT_NE(companion, nullptr);
 }
@@ -184,12 +186,12 @@ TEST_F(ObjectViewTest, OneObjectIsShownWhenSeenOrRevealedAndListedWhileActive) {
   for (unit::object_t* object : std::initializer_list<unit::object_t*>{
            near.get(), far.get(), hiding.get(), system_->lowers.entries.back().object.get()})
     sight::update_object_view(state, *player_, 1, *object, 1);
-  EXPECT_EQ(state.markers, std::set<std::int32_t>{near->serial});
+  EXPECT_EQ(state.markers, std::pmr::set<std::int32_t>{near->serial});
   EXPECT_EQ(Hidden(state), (std::vector<std::int32_t>{far->serial, trap}));
 
   logic::pending_view_changes_t revealed(memory_);
   sight::update_object_view(revealed, *player_, 1, *far, 2);
-  EXPECT_EQ(revealed.markers, std::set<std::int32_t>{far->serial});
+  EXPECT_EQ(revealed.markers, std::pmr::set<std::int32_t>{far->serial});
   EXPECT_EQ(revealed.discards.size(), 1u) << "its holder goes";
 }
 
@@ -230,21 +232,21 @@ TEST_F(ObjectViewTest, AnEnemyShownForTheFirstTimeGetsTheExclamation) {
   std::shared_ptr<void> guard = system_->exclamation.lock();
   ASSERT_NE(guard, nullptr) << "the discards hold the guard";
   EXPECT_EQ(first.discards, (std::vector<std::shared_ptr<void>>{guard, guard}));
-  EXPECT_EQ(system_->noticed_enemies, (std::set<std::int32_t>{enemy->serial, boss->serial}))
+  EXPECT_EQ(system_->noticed_enemies, (std::pmr::set<std::int32_t>{enemy->serial, boss->serial}))
       << "a fixed object is no enemy to notice";
 
   logic::pending_view_changes_t hidden(memory_);
   sight::set_object_view(hidden, *enemy, false, false);
   sight::set_object_view(hidden, *fixture, false, false);
-  EXPECT_EQ(system_->hidden_enemies, std::set<std::int32_t>{enemy->serial});
-  EXPECT_EQ(system_->noticed_enemies, std::set<std::int32_t>{boss->serial});
+  EXPECT_EQ(system_->hidden_enemies, std::pmr::set<std::int32_t>{enemy->serial});
+  EXPECT_EQ(system_->noticed_enemies, std::pmr::set<std::int32_t>{boss->serial});
 
   logic::pending_view_changes_t again(memory_);
   sight::set_object_view(again, *enemy, true, true);
   ASSERT_EQ(again.discards.size(), 1u) << "only its hide holder: seen before, so no exclamation";
   EXPECT_NE(again.discards.front(), guard);
   EXPECT_TRUE(system_->hidden_enemies.empty());
-  EXPECT_EQ(system_->noticed_enemies, std::set<std::int32_t>{boss->serial});
+  EXPECT_EQ(system_->noticed_enemies, std::pmr::set<std::int32_t>{boss->serial});
 
   first.discards.clear();
   hidden.discards.clear();
@@ -269,12 +271,12 @@ TEST_F(ObjectViewTest, AnEnemyThatHidesItselfIsShownWithoutANotice) {
     logic::pending_view_changes_t state(memory_);
     sight::set_object_view(state, *unit, false, false);
   }
-  EXPECT_EQ(system_->hidden_enemies, std::set<std::int32_t>{hiding->serial}) << "a companion is no enemy";
+  EXPECT_EQ(system_->hidden_enemies, std::pmr::set<std::int32_t>{hiding->serial}) << "a companion is no enemy";
   logic::pending_view_changes_t state(memory_);
   sight::set_object_view(state, *hiding, true, true);
   sight::set_object_view(state, *unhidden, true, true);
   EXPECT_TRUE(system_->hidden_enemies.empty());
-  EXPECT_EQ(system_->noticed_enemies, std::set<std::int32_t>{unhidden->serial})
+  EXPECT_EQ(system_->noticed_enemies, std::pmr::set<std::int32_t>{unhidden->serial})
       << "passive 91 without hiding now is noticed";
 }
 
@@ -285,7 +287,39 @@ TEST_F(ObjectViewTest, TheInstalledViewMakesTheCorridorRefreshHideAndShow) {
   logic::pending_view_changes_t state(memory_);
   logic::refresh_floor_visibility(state, *system_, *player_, 1);
   EXPECT_EQ(Hidden(state), std::vector<std::int32_t>{far->serial});
-  EXPECT_EQ(state.markers, std::set<std::int32_t>{near->serial});
+  EXPECT_EQ(state.markers, std::pmr::set<std::int32_t>{near->serial});
+}
+
+// Every turn an enemy in the player's room is noticed again once its exclamation has played,
+// listed among the markers, and the guard of its notice let go by the view. Once warm, a turn's
+// reveal takes the room the last turn's orders gave back.
+TEST_F(ObjectViewTest, AWarmRevealOfAnEnemyNoticedAgainAllocatesNothing) {
+  Exclamation(true);
+  auto enemy = Enemy({2, 1});
+  const auto turn = [&](std::vector<std::string>* kinds) {
+    logic::pending_view_changes_t state(memory_);
+    std::unique_ptr<std::set<std::int32_t>> seen;
+    sight::reveal_room(state, *system_, *player_, 2, seen, 0);
+    EXPECT_TRUE(system_->noticed_enemies.size() == 1 && system_->noticed_enemies.contains(enemy->serial));
+    act::action_t action;
+    logic::flush_pending_view_changes(action, state, 1, 0, false);
+    if (kinds != nullptr)
+      for (const auto& suborder : action.log_suborders) kinds->push_back(suborder->kind());
+    // As the controller does once the played orders let the exclamation's guard go.
+    system_->noticed_enemies.clear();
+  };
+  turn(nullptr);
+  turn(nullptr);
+  {
+    const test_support::AllocationCount count;
+    turn(nullptr);
+    EXPECT_EQ(count.count(), 0);
+  }
+  std::vector<std::string> kinds;
+  turn(&kinds);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"discard_objects_4", "marker_so"}))
+      << "the notice's guard and the markers still go to the view";
+  EXPECT_TRUE(system_->exclamation.expired());
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(SightCoreTest, ACorridorOpensTheSightHoleAndShowsOnlyWhatLiesWithinIt) {
   ASSERT_NE(Find<act::hides_t>(orders), nullptr);
   EXPECT_EQ(Find<act::hides_t>(orders)->serials(), (std::vector<std::int32_t>{far->serial}));
   ASSERT_NE(Find<act::marker_t>(orders), nullptr);
-  EXPECT_EQ(Find<act::marker_t>(orders)->markers, (std::set<std::int32_t>{near->serial}));
+  EXPECT_EQ(Find<act::marker_t>(orders)->markers, (std::pmr::set<std::int32_t>{near->serial}));
   EXPECT_EQ(Pc().seen.blind, 2);
 }
 
@@ -76,7 +76,7 @@ TEST_F(SightCoreTest, EnteringARoomGivesUpTheSightHoleAndRevealsTheRoom) {
   EXPECT_FALSE(inside->attachment) << "the enemy of the room is shown again";
   EXPECT_FALSE(behind->attachment) << "in a room every unit is shown";
   ASSERT_NE(Find<act::marker_t>(orders), nullptr);
-  EXPECT_EQ(Find<act::marker_t>(orders)->markers, (std::set<std::int32_t>{inside->serial}))
+  EXPECT_EQ(Find<act::marker_t>(orders)->markers, (std::pmr::set<std::int32_t>{inside->serial}))
       << "only the seen";
 }
 

@@ -83,4 +83,35 @@ TEST_F(GridOverlayDeviceTest, NearMarksAreBrighterThanXrayMarksAndBoxesFill) {
   EXPECT_EQ(Render(D3DRS_CULLMODE), static_cast<std::uint32_t>(D3DCULL_CCW)) << "restored";
 }
 
+TEST_F(GridOverlayDeviceTest, ParkedSquaresDrawNothingUntilAskedForAgain) {
+  auto floor = maps_.Build({"#####", "#111#", "#111#", "#111#", "#####"});
+  auto square = floor->squares({{2, 2}}, 0xFFFFFFFF);
+  const velkor::draw::bone_t bone(velkor::graphic::identity_matrix(), 0, 0, -1, -1, false, 1.0);
+  const velkor::battle::world_point_t c = velkor::battle::grid_point_to_world({2, 2});
+  const D3DXVECTOR3 edge = Screen(c.x + 2.0f, 0.2f, c.z);
+  const auto brightest = [&] {
+    std::uint32_t pixel = 0;
+    for (int dx = -2; dx <= 2; ++dx)
+      pixel = std::max(pixel, test_support::BackBufferPixel(device_, static_cast<int>(edge.x) + dx,
+                                                            static_cast<int>(edge.y)) & 0xFF);
+    return pixel;
+  };
+  const auto draw = [&](velkor::stratum::line_source_t& source) {
+    Frame([&] {
+      source.prepare(bone);
+      source.near_drawer->draw(bone);
+    });
+  };
+  velkor::stratum::line_source_t* const kept = square.get();
+  floor->park_squares(std::move(square));
+  draw(*kept);
+  EXPECT_EQ(brightest(), 0u) << "parked";
+
+  velkor::render::current_view.serial = 778;
+  auto again = floor->squares({{2, 2}}, 0xFFFFFFFF);
+  ASSERT_EQ(again.get(), kept);
+  draw(*again);
+  EXPECT_GT(brightest(), 0x90u) << "shown again";
+}
+
 }  // namespace

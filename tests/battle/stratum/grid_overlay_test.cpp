@@ -72,6 +72,36 @@ TEST_F(GridOverlayTest, EqualRequestsShareALiveMarkAndAReorderedListIsNew) {
   EXPECT_FLOAT_EQ(frame->quads[1][1].x - frame->quads[1][0].x, std::fabs((2 - 1 + 1.4f) * 5.0f));
 }
 
+// A holder that lets its squares go for a while parks them: hidden, kept, and shown again for the
+// next equal request, but never handed to another request or hidden under another holder.
+TEST_F(GridOverlayTest, ParkedSquaresAreHiddenAndShownAgainForAnEqualRequestAlone) {
+  auto floor = maps_.Build(kFloor);
+  const overlay_points_t points = {{1, 1}, {2, 1}};
+  constexpr std::uint32_t kColour = 0xFFFFD680;
+
+  auto squares = floor->squares(points, kColour);
+  const auto* parked = squares.get();
+  floor->park_squares(std::move(squares));
+  EXPECT_FALSE(parked->shown);
+  auto other_colour = floor->squares(points, 0xFF00FF00);
+  EXPECT_NE(other_colour.get(), parked);
+  auto again = floor->squares(points, kColour);
+  EXPECT_EQ(again.get(), parked) << "the parked squares, not new ones";
+  EXPECT_TRUE(again->shown);
+  EXPECT_NE(floor->squares(points, kColour), nullptr);
+  EXPECT_EQ(floor->squares(points, kColour).get(), parked) << "shown again, they are shared as before";
+
+  auto shared = floor->squares(points, kColour);
+  floor->park_squares(std::move(again));
+  EXPECT_TRUE(shared->shown) << "another holder still shows them";
+
+  floor->park_squares(std::move(shared));
+  auto other_floor = maps_.Build(kFloor);
+  auto elsewhere = other_floor->squares(points, kColour);
+  floor->park_squares(std::move(elsewhere));
+  EXPECT_EQ(floor->squares(points, kColour).get(), parked) << "another floor's squares are not kept";
+}
+
 TEST_F(GridOverlayTest, GeometryOfOutlinesSquaresAndRays) {
   auto floor = maps_.Build(kFloor);
   // 12 drawn tiles in one block of 2 rows x 5 columns: 2 x 5 + 2 x 5 + ... every tile edge once.

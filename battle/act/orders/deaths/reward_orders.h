@@ -12,6 +12,7 @@
 #include "battle/act/order.h"
 #include "battle/act/toppable.h"
 #include "battle/stratum/grid.h"
+#include "vlib/kept_spares.h"
 
 namespace velkor::battle::act {
 
@@ -58,6 +59,8 @@ class discard_t : public toppable_t {
  public:
   explicit discard_t(std::vector<std::shared_ptr<void>>&& objects) : objects(std::move(objects)) {}
   discard_t(std::int32_t subject, std::shared_ptr<void> object) : toppable_t(subject), objects{std::move(object)} {}
+  // Unplayed, the list's room still goes back for the rules' next discards.
+  ~discard_t() override { give_back_spare(std::move(objects)); }
   bool has_work() const override { return !objects.empty(); }
   node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "discard"; }

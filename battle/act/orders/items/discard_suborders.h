@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/act/timing_suborder.h"
+#include "vlib/kept_spares.h"
 
 namespace velkor::battle::act {
 
@@ -40,6 +41,8 @@ class discard_objects_t<0> : public timing_suborder_t<0> {
  public:
   discard_objects_t(std::vector<std::shared_ptr<void>>&& objects, std::int32_t timing)
       : timing_suborder_t<0>(timing), objects(std::move(objects)) {}
+  // Unplayed, the list's room still goes back for the rules' next discards.
+  ~discard_objects_t() override { give_back_spare(std::move(objects)); }
   std::string kind() const override { return "discard_objects_" + std::to_string(timing); }
   std::vector<std::int32_t> serials() const override { return {}; }
   // The objects move into the command.

@@ -3,6 +3,7 @@
 // and shown under an owner's request, held objects released, and the floor markers.
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <tuple>
@@ -106,27 +107,27 @@ class marker_blind_t : public toppable_t {
 // The units and floor objects listed among the floor markers from now on.
 class marker_t : public toppable_t {
  public:
-  explicit marker_t(std::set<std::int32_t>&& markers)
+  explicit marker_t(std::pmr::set<std::int32_t>&& markers)
       : markers(std::move(markers)), size(this->markers.size()) {}
   node_ptr execute(Interface::interface_t* iface, driver::has_push_t& previous) override;
   std::string kind() const override { return "marker"; }
   std::vector<std::int32_t> serials() const override { return {markers.begin(), markers.end()}; }
 
-  std::set<std::int32_t> markers;
+  std::pmr::set<std::int32_t> markers;
   std::size_t size;
 };
 
 // The units whose floor markers change; early ones change at the motion's first moment.
 class marker_so : public suborder_t {
  public:
-  marker_so(std::set<std::int32_t>&& markers, std::uint8_t early)
+  marker_so(std::pmr::set<std::int32_t>&& markers, std::uint8_t early)
       : markers(std::move(markers)), early(early) {}
   // At moment 1 when early, else at moment 6.
   void run(Interface::interface_t* iface, anchor_pair_t& chains, const timing_t& timing) override;
   std::string kind() const override { return "marker_so"; }
   std::vector<std::int32_t> serials() const override { return {markers.begin(), markers.end()}; }
 
-  std::set<std::int32_t> markers;
+  std::pmr::set<std::int32_t> markers;
   std::uint8_t early;
 };
 

@@ -134,7 +134,7 @@ TEST_F(UseAnnouncementTest, AnnouncingWritesOneLineAndTheDeferredNoteOnceForOrdi
   EXPECT_EQ(act.attached_orders[0]->kind(), "log");
 }
 
-TEST_F(UseAnnouncementTest, AWarmAnnouncementAsksTheHeapForItsCharactersAlone) {
+TEST_F(UseAnnouncementTest, AWarmAnnouncementAsksTheHeapForNothing) {
   const skillinf_t named = Skill(kSkill, 0x01);
   const skillinf_t raced = Skill(kMonsterSkill, 0x01);
   act::action_t act;
@@ -151,7 +151,7 @@ TEST_F(UseAnnouncementTest, AWarmAnnouncementAsksTheHeapForItsCharactersAlone) {
     act.log_suborders.clear();
     const test_support::AllocationCount count;
     logic::announce_use(act, *user_, *c.record, *c.record, c.request);
-    EXPECT_EQ(count.count(), 1) << "the line's handle and order come from the orders' pool";
+    EXPECT_EQ(count.count(), 0) << "the line's characters take the room the last line let go";
     ASSERT_EQ(act.log_suborders.size(), 1u);
     const auto* line = dynamic_cast<const act::show_log_t<4>*>(act.log_suborders[0].get());
     ASSERT_NE(line, nullptr);

@@ -107,10 +107,10 @@ TEST_F(FloorViewsTest, TheFlushAppendsHidesDiscardsBlindAndMarkersInThatOrder) {
     const char* name;
     bool hides, discards;
     std::int32_t blind_before, blind;
-    std::set<std::int32_t> markers, shown;
+    std::pmr::set<std::int32_t> markers, shown;
     bool dirty, force;
     std::vector<std::string> kinds;
-    std::set<std::int32_t> shown_after;
+    std::pmr::set<std::int32_t> shown_after;
   } cases[] = {
       {"nothing", false, false, 2, 2, {}, {7}, false, false, {}, {}},
       {"blind to 0", false, false, 2, 0, {}, {}, false, false, {}, {}},

@@ -71,7 +71,7 @@ TEST_F(PresentationFlushTest, TheFullFlushAppendsHidesDiscardsBlindAndMarkersInT
     EXPECT_EQ(static_cast<act::hides_t&>(*orders[0]).entries.size(), 1u);
     EXPECT_EQ(static_cast<act::discard_t&>(*orders[1]).objects.front(), held_);
     EXPECT_EQ(static_cast<act::marker_blind_t&>(*orders[2]).blind, c.blind_byte);
-    EXPECT_EQ(static_cast<act::marker_t&>(*orders[3]).markers, (std::set<std::int32_t>{4, 7}));
+    EXPECT_EQ(static_cast<act::marker_t&>(*orders[3]).markers, (std::pmr::set<std::int32_t>{4, 7}));
     EXPECT_EQ(static_cast<act::marker_t&>(*orders[3]).size, 2u);
     EXPECT_EQ(memory.blind, c.blind);
     EXPECT_TRUE(memory.markers.empty()) << "the flush does not note what it showed";
@@ -84,11 +84,11 @@ TEST_F(PresentationFlushTest, TheBlindStateAndTheMarkersGoOutOnlyWhenTheyChangeO
   struct {
     const char* name;
     std::int32_t blind_before, blind;
-    std::set<std::int32_t> markers, shown;
+    std::pmr::set<std::int32_t> markers, shown;
     bool dirty;
     std::uint8_t force;
     std::vector<std::string> kinds;
-    std::set<std::int32_t> shown_after;
+    std::pmr::set<std::int32_t> shown_after;
   } cases[] = {
       {"nothing pending", 2, 2, {}, {7}, false, 0, {}, {}},
       {"unchanged blind, forced", 1, 1, {}, {}, false, 1, {}, {}},

@@ -12,6 +12,7 @@
 #include "battle/logic/orders/effect_order_makers.h"
 #include "tests/battle/logic/orders/log_text_fixture.h"
 #include "tests/battle/logic/rules_fixture.h"
+#include "tests/support/counting/allocation_counter.h"
 
 namespace {
 
@@ -144,6 +145,27 @@ TEST_F(OrderMakersTest, PairedMakersNameBothUnitsWithoutWaitingOrStopping) {
     EXPECT_EQ(Of(logic::make_pop_hp_order(orders, *unit, paired, *unit, {}, 0, 1.5)), expected);
     EXPECT_EQ(orders.size(), 5u);
   }
+}
+
+// Every turn leaves paired orders, a unit's HP beside its partner's: once the last turn's have
+// gone, the next one's list of units takes the room they gave back.
+TEST_F(OrderMakersTest, AWarmPairedOrderTakesTheRoomOfAGoneOnesUnits) {
+  Start();
+  auto unit = Place({0, 0}, 0x0001);
+  auto partner = Place({1, 0});
+  act::orders_t orders;
+  orders.reserve(1);
+  const auto pair = [&] { return Of(logic::make_pop_hp_order(orders, *unit, partner.get(), *unit, {}, 0, 1.5)); };
+  pair();
+  orders.clear();
+  subjects_t made;
+  {
+    const test_support::AllocationCount count;
+    const act::toppable_t& order = logic::make_pop_hp_order(orders, *unit, partner.get(), *unit, {}, 0, 1.5);
+    EXPECT_EQ(count.count(), 0);
+    made = Of(order);
+  }
+  EXPECT_EQ(made, (subjects_t{0, {unit->serial, partner->serial}, 0, 0}));
 }
 
 TEST_F(OrderMakersTest, TheConsumedDisplayStartsUnset) {

@@ -46,8 +46,8 @@ class MarkerOrderTest : public act_test::PlayFixture {
 
 TEST_F(MarkerOrderTest, AChainedMarkerFollowsTheFirstMarkerOfItsUnits) {
   PendFive();
-  auto first = For(std::make_shared<act::marker_t>(std::set<std::int32_t>{kFive, 9}), kFive, 1, 1);
-  auto second = For(std::make_shared<act::marker_t>(std::set<std::int32_t>{kFive}), kFive, 1, 0);
+  auto first = For(std::make_shared<act::marker_t>(std::pmr::set<std::int32_t>{kFive, 9}), kFive, 1, 1);
+  auto second = For(std::make_shared<act::marker_t>(std::pmr::set<std::int32_t>{kFive}), kFive, 1, 0);
   Play({first, second});
   const std::vector<act_test::played_t> markers = Only("marker");
   ASSERT_EQ(markers.size(), 2u);
@@ -85,7 +85,7 @@ TEST_F(MarkerOrderTest, AnEndedHugPlacesTheUnitThenTurnsItWithoutLean) {
   end->x = 3;
   end->z = 4;
   end->dir = 6;
-  auto after = For(std::make_shared<act::marker_t>(std::set<std::int32_t>{kFive}), kFive, 1, 0);
+  auto after = For(std::make_shared<act::marker_t>(std::pmr::set<std::int32_t>{kFive}), kFive, 1, 0);
   Play({For(end, kFive, 1, 0), after});
   EXPECT_EQ(Ran(), (std::vector<std::string>{"locate 5 3 4", "turn 5 6 0 0", "end_hug 5", "marker 0 5"}))
       << "placed even where it stands, and a chained order follows the hug's end";

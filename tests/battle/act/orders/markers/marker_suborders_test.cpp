@@ -84,9 +84,9 @@ TEST_F(MarkerSuborderTest, MarkerSubordersFireAtTheirMoments) {
   ladar->cells = {static_cast<velkor::stratum::grid_no>(12), static_cast<velkor::stratum::grid_no>(40)};
   const case_t cases[] = {
       {"scope at moment 6", scope, {{"show_scope", 0, {3, 1, 1}, 4.0}}},
-      {"early markers at moment 1", std::make_shared<act::marker_so>(std::set<std::int32_t>{7, 3}, 1),
+      {"early markers at moment 1", std::make_shared<act::marker_so>(std::pmr::set<std::int32_t>{7, 3}, 1),
        {{"marker", 0, {3, 7}, 1.5}}},
-      {"other markers at moment 6", std::make_shared<act::marker_so>(std::set<std::int32_t>{7}, 0),
+      {"other markers at moment 6", std::make_shared<act::marker_so>(std::pmr::set<std::int32_t>{7}, 0),
        {{"marker", 0, {7}, 4.0}}},
       {"blind at moment 6", std::make_shared<act::marker_blind_so>(1), {{"marker_blind", 0, {1}, 4.0}}},
       {"reset with its mode first", std::make_shared<act::reset_marker_t>(6, std::vector<std::int32_t>{8, 4}),
