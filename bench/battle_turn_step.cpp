@@ -8,7 +8,8 @@
 // one-cell and a three-cell range beside its standard attack, so that the NPC turns go through
 // the skill path (the candidates' targets, the aim and the direction search); the execution is a
 // stand-in that answers 1, so that the floor stays as it was. The allocations of a call after
-// the first are counted.
+// the first are counted; each turn's list of orders is given back, as the game does once it has
+// played them.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/act/order.h"
 #include "battle/core/system.h"
 #include "battle/logic/movement/warpable.h"
 #include "battle/npc/npc_turn.h"
@@ -65,7 +67,9 @@ void MeasureSteps(benchmark::State& state, system_t& system, unit::unit_t& playe
   auto step = [&] {
     system.companions_pending = true;
     system.enemies_pending = true;
-    benchmark::DoNotOptimize(turn::step_turn(player, {}, false, false));
+    act::orders_t orders = turn::step_turn(player, {}, false, false);
+    benchmark::DoNotOptimize(orders.data());
+    act::give_back_orders(std::move(orders));
   };
   for (int warm = 0; warm < 3; ++warm) step();
 
