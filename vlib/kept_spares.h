@@ -1,9 +1,10 @@
 #pragma once
 // Emptied containers kept for reuse. A text or a list that a turn makes and drops again (a log
 // line, an order's units, the objects a view change lets go) takes the room a dropped one left
-// instead of asking the heap for it. At most `kMostSpares` of a type are kept, and one that holds
-// no room of its own is not kept at all. Like the kept pools, the shelf is never destroyed, since
-// a container may be given back while the process ends.
+// instead of asking the heap for it. At most `kMostSpares` of a type are kept. One that holds no
+// room of its own is not kept at all, nor one larger than `kLargestSpareBytes`: a single huge
+// text from a damaged table is not held for the rest of the run. Like the kept pools, the shelf
+// is never destroyed, since a container may be given back while the process ends.
 #include <cstddef>
 #include <mutex>
 #include <type_traits>
@@ -13,6 +14,7 @@
 namespace velkor {
 
 inline constexpr std::size_t kMostSpares = 256;
+inline constexpr std::size_t kLargestSpareBytes = 64 * 1024;
 
 namespace detail {
 
@@ -47,7 +49,8 @@ Container take_spare() {
 template <class Container>
   requires(!std::is_lvalue_reference_v<Container>)
 void give_back_spare(Container&& used) {
-  if (used.capacity() <= Container().capacity()) return;
+  const std::size_t room = used.capacity();
+  if (room <= Container().capacity() || room > kLargestSpareBytes / sizeof(typename Container::value_type)) return;
   used.clear();
   detail::spare_shelf_t<Container>& shelf = detail::spare_shelf<Container>();
   const std::lock_guard<std::mutex> held(shelf.lock);

@@ -31,10 +31,14 @@ TEST(KeptSparesTest, AGivenBackListComesBackEmptyWithItsRoomLastInFirstOut) {
   EXPECT_EQ(velkor::take_spare<list_t>().capacity(), 0u) << "none left: a new empty list";
 }
 
-TEST(KeptSparesTest, OnlyContainersWithRoomOfTheirOwnAreKept) {
+TEST(KeptSparesTest, OnlyContainersWithRoomOfTheirOwnAndNotHugeAreKept) {
   using list_t = std::vector<item_t<2>>;
   velkor::give_back_spare(list_t());
   EXPECT_EQ(velkor::take_spare<list_t>().capacity(), 0u);
+  velkor::give_back_spare(list_t(velkor::kLargestSpareBytes / sizeof(item_t<2>) + 1));
+  EXPECT_EQ(velkor::take_spare<list_t>().capacity(), 0u) << "a huge one is freed";
+  velkor::give_back_spare(list_t(velkor::kLargestSpareBytes / sizeof(item_t<2>)));
+  EXPECT_EQ(velkor::take_spare<list_t>().capacity(), velkor::kLargestSpareBytes / sizeof(item_t<2>));
 
   // A short text lives inside the string itself: keeping it would save nothing.
   std::string short_text = "short";
