@@ -6,10 +6,14 @@
 // text from a damaged table is not held for the rest of the run. Like the kept pools, the shelf
 // is never destroyed, since a container may be given back while the process ends.
 #include <cstddef>
+#include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "vlib/kept_pool.h"
 
 namespace velkor {
 
@@ -49,15 +53,33 @@ Container take_spare() {
 template <class Container>
   requires(!std::is_lvalue_reference_v<Container>)
 void give_back_spare(Container&& used) {
+  used.clear();
   const std::size_t room = used.capacity();
   if (room <= Container().capacity() || room > kLargestSpareBytes / sizeof(typename Container::value_type)) return;
-  used.clear();
   detail::spare_shelf_t<Container>& shelf = detail::spare_shelf<Container>();
   const std::lock_guard<std::mutex> held(shelf.lock);
   if (shelf.kept.size() < kMostSpares)
     shelf.kept.push_back(std::move(used));
   else
     shelf.kept.back() = std::move(used);
+}
+
+namespace detail {
+
+template <class Container>
+struct shared_spare_t {
+  ~shared_spare_t() { give_back_spare(std::move(held)); }
+  Container held = take_spare<Container>();
+};
+
+}  // namespace detail
+
+// An empty container to share, with a spare's room, that gives its room back when its last
+// holder lets it go. The block that holds it and its count comes from `pool`.
+template <class Container>
+std::shared_ptr<Container> make_shared_spare(std::pmr::memory_resource* pool) {
+  const auto shared = make_shared_in<detail::shared_spare_t<Container>>(pool);
+  return std::shared_ptr<Container>(shared, &shared->held);
 }
 
 }  // namespace velkor

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "battle/act/runner.h"
+#include "vlib/kept_spares.h"
 
 namespace velkor::battle::act {
 
@@ -12,25 +13,9 @@ void order_t::play(runner_t& runner) {
 
 void suborder_t::run(Interface::interface_t*, anchor_pair_t&, const timing_t&) {}
 
-namespace {
+orders_t take_spare_orders() { return take_spare<orders_t>(); }
 
-orders_t& spare_orders() {
-  thread_local orders_t spare;
-  return spare;
-}
-
-}  // namespace
-
-orders_t take_spare_orders() {
-  orders_t taken = std::move(spare_orders());
-  spare_orders() = orders_t();
-  return taken;
-}
-
-void give_back_orders(orders_t&& played) {
-  played.clear();
-  if (played.capacity() > spare_orders().capacity()) spare_orders() = std::move(played);
-}
+void give_back_orders(orders_t&& played) { give_back_spare(std::move(played)); }
 
 void play_orders(Interface::interface_t* iface, const orders_t& orders) {
   runner_t runner(iface);

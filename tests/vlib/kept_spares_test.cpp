@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,34 @@ TEST(KeptSparesTest, AFullShelfKeepsTheLastGivenBackInPlaceOfTheOneBefore) {
   std::size_t kept = 0;
   while (velkor::take_spare<list_t>().capacity() != 0) ++kept;
   EXPECT_EQ(kept, velkor::kMostSpares - 1) << "the shelf never holds more than its bound";
+}
+
+// Given back, a container is emptied whether it is kept or not: what it held goes then.
+TEST(KeptSparesTest, AContainerGivenBackIsEmptiedEvenWhenNotKept) {
+  struct held_t {
+    std::shared_ptr<int> value;
+  };
+  using list_t = std::vector<held_t>;
+  const auto value = std::make_shared<int>(0);
+  list_t huge(velkor::kLargestSpareBytes / sizeof(held_t) + 1, held_t{value});
+  velkor::give_back_spare(std::move(huge));
+  EXPECT_EQ(value.use_count(), 1);
+  EXPECT_EQ(velkor::take_spare<list_t>().capacity(), 0u);
+}
+
+TEST(KeptSparesTest, ASharedSpareGivesItsRoomBackWhenItsLastHolderLetsGo) {
+  using list_t = std::vector<item_t<4>>;
+  auto first = velkor::make_shared_spare<list_t>(std::pmr::get_default_resource());
+  first->resize(8);
+  const item_t<4>* room = first->data();
+  auto other_holder = first;
+  first.reset();
+  EXPECT_EQ(other_holder->size(), 8u) << "still held";
+  other_holder.reset();
+
+  const auto next = velkor::make_shared_spare<list_t>(std::pmr::get_default_resource());
+  EXPECT_TRUE(next->empty());
+  EXPECT_EQ(next->data(), room);
 }
 
 }  // namespace

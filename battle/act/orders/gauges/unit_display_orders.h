@@ -90,6 +90,4 @@ class show_consumed_t : public suborder_t {
   std::shared_ptr<std::vector<sound::voice_t>> cues;
 };
 
-std::unique_ptr<show_consumed_t> make_show_consumed(std::int32_t unit);
-
 }  // namespace velkor::battle::act

@@ -169,7 +169,7 @@ TEST_F(OrderMakersTest, AWarmPairedOrderTakesTheRoomOfAGoneOnesUnits) {
 }
 
 TEST_F(OrderMakersTest, TheConsumedDisplayStartsUnset) {
-  auto order = act::make_show_consumed(3);
+  auto order = std::make_unique<act::show_consumed_t>(3);
   EXPECT_EQ(order->unit, 3);
   EXPECT_TRUE(std::isnan(order->hp) && std::isnan(order->max_hp));
   EXPECT_EQ(order->mp, INT_MIN);

@@ -64,7 +64,7 @@ TEST_F(GaugeSuborderTest, TheConsumedValuesShowOnlyWhatWasSetAtMomentZero) {
     SCOPED_TRACE(c.name);
     view.play_log.clear();
     chains.second.anchors.clear();
-    auto shown = act::make_show_consumed(kUnit);
+    auto shown = std::make_unique<act::show_consumed_t>(kUnit);
     c.fill(*shown);
     Run(*shown);
     Start();
