@@ -2,8 +2,7 @@
 // The small routines of the skill execution: the held object's discard, the target snapshots
 // and their search, the first action whose record lacks byte 84 bit 2, the record of a moved
 // object and the awareness refresh at the end. The reactions' queue records and their shuffle,
-// the shot's radar touch and the consumed display live with the reactions, the use's costs and
-// `act::make_show_consumed`.
+// the shot's radar touch and the consumed display live with the reactions and the use's costs.
 #include <cstdint>
 #include <memory>
 #include <string>
